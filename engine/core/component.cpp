@@ -1,0 +1,62 @@
+#include "engine/core/component.hpp"
+
+#include "engine/core/runtime.hpp"
+#include "engine/core/runtime_internal.hpp"
+#include "engine/core/type_registry.hpp"
+
+namespace engine {
+
+Component::Component() { id_ = handles::add(this, handles::Kind::Component); }
+
+Component::~Component() { handles::remove(id_); }
+
+const TypeInfo& Component::type() const {
+    const TypeInfo* t = TypeRegistry::global().find(type_name());
+    if (!t) throw MissingReference(std::string("class not registered: ") + type_name());
+    return *t;
+}
+
+ObjectRef Component::object_ref() const { return ObjectRef(object_); }
+
+bool Component::is_active_and_enabled() const {
+    return enabled_ && !destroyed_ && object_ && object_->active_in_hierarchy();
+}
+
+void Component::set_enabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    Runtime& rt = Runtime::get();
+    if (!created_ || !object_->active_in_hierarchy()) return;
+    if (e && !live_) {
+        live_ = true;
+        rt.guarded(*this, "on_enable", [this] { on_enable(); });
+    } else if (!e && live_) {
+        live_ = false;
+        rt.guarded(*this, "on_disable", [this] { on_disable(); });
+    }
+}
+
+void Component::invoke(std::string_view op, float delay, bool real_time) {
+    Runtime::get().invoke(*this, op, delay, real_time);
+}
+
+void Component::cancel_invoke() { Runtime::get().cancel_invoke(*this, nullptr); }
+
+void Component::cancel_invoke(std::string_view op) {
+    const std::string s(op);
+    Runtime::get().cancel_invoke(*this, &s);
+}
+
+bool Component::is_invoking(std::string_view op) const {
+    return Runtime::get().is_invoking(*this, op);
+}
+
+void Component::start_routine(Routine r) { Runtime::get().start_routine(*this, std::move(r)); }
+
+void Component::stop_all_routines() { Runtime::get().stop_routines(*this); }
+
+void Component::send_message(std::string_view name, const std::any& payload) {
+    Runtime::get().send_message(*object_, name, payload);
+}
+
+}  // namespace engine

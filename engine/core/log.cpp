@@ -1,0 +1,51 @@
+#include "engine/core/log.hpp"
+
+#include <algorithm>
+#include <map>
+
+namespace engine {
+namespace {
+
+struct Sinks {
+    int next_id = 1;
+    std::map<int, LogSink> sinks;
+};
+
+Sinks& sinks() {
+    static Sinks s;
+    return s;
+}
+
+void write(LogLevel level, std::string_view text) {
+    // Copy first: a sink may add or remove sinks while we write.
+    auto copy = sinks().sinks;
+    for (auto& [id, sink] : copy) sink(level, text);
+}
+
+}  // namespace
+
+void debug_log(std::string_view text) { write(LogLevel::Info, text); }
+void log_warning(std::string_view text) { write(LogLevel::Warning, text); }
+void log_error(std::string_view text) { write(LogLevel::Error, text); }
+
+int add_log_sink(LogSink sink) {
+    int id = sinks().next_id++;
+    sinks().sinks.emplace(id, std::move(sink));
+    return id;
+}
+
+void remove_log_sink(int id) { sinks().sinks.erase(id); }
+
+LogCapture::LogCapture() {
+    sink_id_ = add_log_sink([this](LogLevel, std::string_view text) { lines_.emplace_back(text); });
+}
+
+LogCapture::~LogCapture() { remove_log_sink(sink_id_); }
+
+bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+
+int LogCapture::count(std::string_view text) const {
+    return static_cast<int>(std::count(lines_.begin(), lines_.end(), text));
+}
+
+}  // namespace engine

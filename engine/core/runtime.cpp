@@ -1,0 +1,642 @@
+// The runtime. Sections:
+//   1. state (Impl)          4. lifecycle steps       7. routines
+//   2. platform events       5. the frame             8. scene and template building
+//   3. objects               6. delayed calls         9. scene loading
+#include "engine/core/runtime.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime_internal.hpp"
+
+namespace engine {
+
+// --- 1. state ----------------------------------------------------------------------------------
+
+Runtime& Runtime::get() {
+    static Runtime r;
+    return r;
+}
+
+Runtime::Runtime() : impl_(std::make_unique<Impl>()) {}
+Runtime::~Runtime() = default;
+
+namespace detail {
+double scaled_now() { return Runtime::get().time(); }
+double real_now() { return Runtime::get().real_time(); }
+long frame_now() { return Runtime::get().frame_count(); }
+}  // namespace detail
+
+// --- 2. platform events --------------------------------------------------------------------
+
+namespace {
+std::map<int, std::function<void(std::string_view)>>& platform_sinks() {
+    static std::map<int, std::function<void(std::string_view)>> s;
+    return s;
+}
+int next_platform_sink = 1;
+
+Component* live_component(Id id) {
+    return static_cast<Component*>(handles::lookup(id, handles::Kind::Component));
+}
+
+Object* live_object(Id id) {
+    return static_cast<Object*>(handles::lookup(id, handles::Kind::Object));
+}
+
+std::string describe(const Component& c) { return c.object().path() + ":" + c.type_name(); }
+
+}  // namespace
+
+void platform_event(std::string_view text) {
+    auto copy = platform_sinks();
+    for (auto& [id, sink] : copy) sink(text);
+}
+
+int add_platform_sink(std::function<void(std::string_view)> sink) {
+    int id = next_platform_sink++;
+    platform_sinks().emplace(id, std::move(sink));
+    return id;
+}
+
+void remove_platform_sink(int id) { platform_sinks().erase(id); }
+
+// --- 3. objects ----------------------------------------------------------------------------
+
+Object& Runtime::create_object(std::string name, Object* parent) {
+    auto o = std::unique_ptr<Object>(new Object());
+    Object& ref = *o;
+    ref.name_ = std::move(name);
+    impl_->objects.push_back(std::move(o));
+    if (parent) {
+        ref.parent_ = ObjectRef(parent);
+        parent->children_.push_back(ObjectRef(&ref));
+    } else {
+        impl_->roots.push_back(ObjectRef(&ref));
+    }
+    return ref;
+}
+
+std::vector<Object*> Runtime::roots() const {
+    std::vector<Object*> v;
+    for (auto& r : impl_->roots)
+        if (Object* o = r.get()) v.push_back(o);
+    return v;
+}
+
+std::vector<Object*> Runtime::all_objects() const {
+    std::vector<Object*> v;
+    v.reserve(impl_->objects.size());
+    for (auto& o : impl_->objects) v.push_back(o.get());
+    return v;
+}
+
+Object* Runtime::find_path(std::string_view path) const {
+    const size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (auto& r : impl_->roots) {
+        Object* o = r.get();
+        if (!o || o->name() != first) continue;
+        if (slash == std::string_view::npos) return o;
+        if (Object* found = o->find_child(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+Object* Runtime::find(std::string_view name) const {
+    for (auto& o : impl_->objects)
+        if (o->name() == name && !o->destroy_pending_ && o->active_in_hierarchy()) return o.get();
+    return nullptr;
+}
+
+Object* Runtime::find_with_tag(std::string_view tag) const {
+    for (auto& o : impl_->objects)
+        if (o->tag() == tag && !o->destroy_pending_ && o->active_in_hierarchy()) return o.get();
+    return nullptr;
+}
+
+std::vector<Object*> Runtime::find_all_with_tag(std::string_view tag) const {
+    std::vector<Object*> v;
+    for (auto& o : impl_->objects)
+        if (o->tag() == tag && !o->destroy_pending_ && o->active_in_hierarchy()) v.push_back(o.get());
+    return v;
+}
+
+std::vector<Component*> Runtime::find_components_by_type(std::string_view type_name) const {
+    std::vector<Component*> v;
+    for (auto& o : impl_->objects)
+        for (auto& c : o->components())
+            for (const TypeInfo* t = &c->type(); t; t = t->base())
+                if (t->name == type_name) {
+                    v.push_back(c.get());
+                    break;
+                }
+    return v;
+}
+
+void Runtime::destroy(Object& o, float delay) {
+    if (delay > 0.0f) {
+        impl_->timed_destroys.push_back(TimedDestroy{o.id(), time_ + delay});
+        return;
+    }
+    if (o.destroy_pending_) return;
+    o.destroy_pending_ = true;
+    impl_->destroy_queue.push_back(o.id());
+}
+
+void Runtime::cancel_destroy(Object& o) {
+    auto& v = impl_->timed_destroys;
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const TimedDestroy& t) { return t.object == o.id(); }),
+            v.end());
+}
+
+namespace {
+
+void collect_subtree(Object& o, std::vector<Object*>& out) {
+    out.push_back(&o);
+    for (auto& c : o.children())
+        if (Object* child = c.get()) collect_subtree(*child, out);
+}
+
+}  // namespace
+
+// --- 4. lifecycle steps ----------------------------------------------------------------------
+
+void Runtime::guarded(Component& c, const char* callback, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        // Log each distinct failure once, not every frame.
+        std::string key = std::to_string(c.id()) + "|" + callback + "|" + e.what();
+        if (impl_->logged_failures.insert(key).second)
+            log_error(describe(c) + "." + callback + ": " + e.what());
+    }
+}
+
+struct Lifecycle {
+    static void create(Runtime& rt, Component& c) {
+        if (c.created_ || c.destroyed_) return;
+        c.created_ = true;
+        rt.guarded(c, "on_create", [&c] { c.on_create(); });
+    }
+    static void enable(Runtime& rt, Component& c) {
+        if (!c.created_ || c.live_ || !c.enabled_ || c.destroyed_) return;
+        if (!c.object().active_in_hierarchy()) return;
+        c.live_ = true;
+        rt.guarded(c, "on_enable", [&c] { c.on_enable(); });
+    }
+    static void disable(Runtime& rt, Component& c) {
+        if (!c.live_) return;
+        c.live_ = false;
+        rt.guarded(c, "on_disable", [&c] { c.on_disable(); });
+    }
+    static void start(Runtime& rt, Component& c) {
+        if (c.started_) return;
+        c.started_ = true;
+        rt.guarded(c, "on_start", [&c] { c.on_start(); });
+    }
+    static void destroy(Runtime& rt, Component& c) {
+        if (c.destroyed_) return;
+        disable(rt, c);
+        const bool was_created = c.created_;
+        c.destroyed_ = true;
+        if (was_created) rt.guarded(c, "on_destroy", [&c] { c.on_destroy(); });
+    }
+};
+
+namespace {
+
+/// Creation steps for every component of the active objects, in order, then the enable steps.
+void run_activation(Runtime& rt, const std::vector<Object*>& objects) {
+    std::vector<Component*> comps;
+    for (Object* o : objects) {
+        if (!o->active_in_hierarchy()) continue;
+        for (auto& c : o->components()) comps.push_back(c.get());
+    }
+    rt.create_and_enable(comps);
+}
+
+}  // namespace
+
+namespace internal {
+
+void activity_changed(Object& o, bool now_active) {
+    Runtime& rt = Runtime::get();
+    std::vector<Object*> subtree;
+    collect_subtree(o, subtree);
+    if (rt.impl_building()) return;
+    if (now_active) {
+        run_activation(rt, subtree);
+    } else {
+        for (Object* x : subtree)
+            for (auto& c : x->components()) {
+                Lifecycle::disable(rt, *c);
+                rt.stop_routines(*c);
+            }
+    }
+}
+
+void component_added(Component& c) {
+    Runtime& rt = Runtime::get();
+    rt.register_component(c);
+    if (rt.impl_building()) return;
+    if (c.object().active_in_hierarchy()) {
+        Lifecycle::create(rt, c);
+        Lifecycle::enable(rt, c);
+    }
+}
+
+void add_root(Object& o) { Runtime::get().add_root_object(o); }
+void remove_root(Object& o) { Runtime::get().remove_root_object(o); }
+
+}  // namespace internal
+
+void Runtime::create_and_enable(const std::vector<Component*>& comps) {
+    std::vector<Id> ids;
+    for (Component* c : comps) ids.push_back(c->id());
+    for (Id id : ids)
+        if (Component* c = live_component(id)) Lifecycle::create(*this, *c);
+    for (Id id : ids)
+        if (Component* c = live_component(id)) Lifecycle::enable(*this, *c);
+}
+
+bool Runtime::impl_building() const { return impl_->building > 0; }
+
+void Runtime::register_component(Component& c) {
+    impl_->components.push_back(c.id());
+    impl_->pending_start.push_back(c.id());
+}
+
+void Runtime::add_root_object(Object& o) { impl_->roots.push_back(ObjectRef(&o)); }
+
+void Runtime::remove_root_object(Object& o) {
+    auto& v = impl_->roots;
+    v.erase(std::remove(v.begin(), v.end(), ObjectRef(&o)), v.end());
+}
+
+void Runtime::send_message(Object& o, std::string_view name, const std::any& payload) {
+    if (!o.active_in_hierarchy()) return;
+    // Copy the list: a handler may add components.
+    std::vector<Component*> comps;
+    for (auto& c : o.components()) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (!live_component(c->id()) || c->destroyed_) continue;
+        const MessageInfo* m = c->type().find_message(name);
+        if (!m) continue;
+        guarded(*c, m->name.c_str(), [&] { m->call(static_cast<void*>(c), payload); });
+    }
+}
+
+void Runtime::set_time_scale(float s) { time_scale_ = s < 0.0f ? 0.0f : s; }
+
+bool Runtime::call_op(Component& c, std::string_view op, const OpArg& arg) {
+    const OpInfo* info = c.type().find_op(op);
+    if (!info) return false;
+    guarded(c, info->name.c_str(), [&] { info->call(static_cast<void*>(&c), arg); });
+    return true;
+}
+
+// --- 5. the frame --------------------------------------------------------------------------
+
+namespace {
+
+template <class Fn>
+void for_each_live(Runtime& rt, const std::vector<Id>& ids, size_t count, const char* name, Fn fn) {
+    for (size_t i = 0; i < count && i < ids.size(); ++i) {
+        Component* c = live_component(ids[i]);
+        if (!c || !c->is_active_and_enabled() || !c->created()) continue;
+        fn(*c);
+    }
+}
+
+}  // namespace
+
+void Runtime::step(float real_dt) {
+    ++frame_;
+    real_delta_ = real_dt;
+    delta_time_ = real_dt * time_scale_;
+    time_ += delta_time_;
+    real_time_ += real_dt;
+
+    // 1. input
+    if (hooks_.input) hooks_.input();
+
+    // 2. pending starts
+    run_pending_starts();
+
+    // 3. fixed steps
+    fixed_accumulator_ += delta_time_;
+    int steps = 0;
+    while (fixed_accumulator_ >= kFixedStep - 1e-6 && steps < 10) {
+        fixed_accumulator_ -= kFixedStep;
+        ++steps;
+        in_fixed_ = true;
+        const auto ids = impl_->components;
+        for_each_live(*this, ids, ids.size(), "on_fixed_update", [this](Component& c) {
+            guarded(c, "on_fixed_update", [&c] { c.on_fixed_update(); });
+        });
+        if (hooks_.physics) hooks_.physics(kFixedStep);
+        in_fixed_ = false;
+    }
+    if (steps == 10) fixed_accumulator_ = 0.0;
+
+    // 4. update
+    {
+        const size_t n = impl_->components.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = live_component(impl_->components[i]);
+            if (!c || !c->created() || !c->is_active_and_enabled()) continue;
+            if (!c->started()) Lifecycle::start(*this, *c);
+            if (!c->is_active_and_enabled()) continue;
+            try {
+                c->on_update();
+            } catch (const std::exception&) {
+                guarded(*c, "on_update", [] { throw; });
+            }
+        }
+    }
+    if (hooks_.after_update) hooks_.after_update();
+
+    // 5. delayed calls, timed destroys, routines
+    run_invocations();
+    run_timed_destroys();
+    run_routines();
+
+    // 6. late update
+    {
+        const auto ids = impl_->components;
+        for_each_live(*this, ids, ids.size(), "on_late_update", [this](Component& c) {
+            if (!c.started()) return;
+            guarded(c, "on_late_update", [&c] { c.on_late_update(); });
+        });
+    }
+
+    // 7. GUI passes
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto ids = impl_->components;
+        for_each_live(*this, ids, ids.size(), "on_gui", [this](Component& c) {
+            if (!c.started()) return;
+            guarded(c, "on_gui", [&c] { c.on_gui(); });
+        });
+    }
+
+    // 8. render
+    if (hooks_.render) hooks_.render();
+
+    // 9. destroys, then a scene load
+    flush_destroys();
+    if (!pending_scene_.empty()) {
+        std::string name = std::move(pending_scene_);
+        pending_scene_.clear();
+        load_scene_now(name);
+    }
+    compact();
+}
+
+void Runtime::run_pending_starts() {
+    auto pending = std::move(impl_->pending_start);
+    impl_->pending_start.clear();
+    std::vector<Id> keep;
+    for (Id id : pending) {
+        Component* c = live_component(id);
+        if (!c || c->started()) continue;
+        if (c->created() && c->is_active_and_enabled()) {
+            Lifecycle::start(*this, *c);
+        } else {
+            keep.push_back(id);
+        }
+    }
+    // Components created during these starts were appended meanwhile.
+    keep.insert(keep.end(), impl_->pending_start.begin(), impl_->pending_start.end());
+    impl_->pending_start = std::move(keep);
+}
+
+void Runtime::flush_destroys() {
+    while (!impl_->destroy_queue.empty()) {
+        auto queue = std::move(impl_->destroy_queue);
+        impl_->destroy_queue.clear();
+        for (Id id : queue) {
+            Object* o = live_object(id);
+            if (o) destroy_now(*o);
+        }
+    }
+}
+
+void Runtime::destroy_now(Object& o) {
+    std::vector<Object*> subtree;
+    collect_subtree(o, subtree);
+    for (Object* x : subtree) {
+        x->destroy_pending_ = true;
+        for (auto& c : x->components()) {
+            Lifecycle::disable(*this, *c);
+            stop_routines(*c);
+        }
+    }
+    for (Object* x : subtree)
+        for (auto& c : x->components()) Lifecycle::destroy(*this, *c);
+    // Detach the subtree root, then free every object of it.
+    if (Object* p = o.parent()) {
+        auto& v = p->children_;
+        v.erase(std::remove(v.begin(), v.end(), ObjectRef(&o)), v.end());
+    } else {
+        remove_root_object(o);
+    }
+    std::set<Object*> doomed(subtree.begin(), subtree.end());
+    for (Object* x : subtree) {
+        cancel_destroy(*x);
+        for (auto& c : x->components()) {
+            stop_routines(*c);
+            cancel_invoke(*c, nullptr);
+        }
+    }
+    auto& objs = impl_->objects;
+    objs.erase(std::remove_if(objs.begin(), objs.end(),
+                              [&](const std::unique_ptr<Object>& p) { return doomed.count(p.get()) > 0; }),
+               objs.end());
+}
+
+void Runtime::compact() {
+    // Forget ids of components that are gone, now and then.
+    if (impl_->components.size() < 64 || frame_ % 64 != 0) return;
+    auto& v = impl_->components;
+    v.erase(std::remove_if(v.begin(), v.end(), [](Id id) { return live_component(id) == nullptr; }),
+            v.end());
+}
+
+// --- 6. delayed calls ----------------------------------------------------------------------
+
+void Runtime::invoke(Component& c, std::string_view op, float delay, bool real_time) {
+    Invocation inv;
+    inv.component = c.id();
+    inv.op = std::string(op);
+    inv.real_time = real_time;
+    inv.due = (real_time ? real_time_ : time_) + std::max(0.0f, delay);
+    inv.frame = frame_;
+    inv.seq = impl_->next_seq++;
+    impl_->invocations.push_back(std::move(inv));
+}
+
+void Runtime::cancel_invoke(Component& c, const std::string* op) {
+    auto& v = impl_->invocations;
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [&](const Invocation& i) {
+                               return i.component == c.id() && (!op || i.op == *op);
+                           }),
+            v.end());
+}
+
+bool Runtime::is_invoking(const Component& c, std::string_view op) const {
+    for (auto& i : impl_->invocations)
+        if (i.component == c.id() && i.op == op) return true;
+    return false;
+}
+
+void Runtime::run_invocations() {
+    // Calls queued while this pass runs wait for the next frame.
+    const std::uint64_t limit = impl_->next_seq;
+    std::vector<Invocation> due;
+    auto& v = impl_->invocations;
+    for (auto it = v.begin(); it != v.end();) {
+        const double now = it->real_time ? real_time_ : time_;
+        if (it->seq < limit && it->frame < frame_ && it->due <= now + 1e-9) {
+            due.push_back(std::move(*it));
+            it = v.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::stable_sort(due.begin(), due.end(), [](const Invocation& a, const Invocation& b) {
+        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
+    for (auto& inv : due) {
+        Component* c = live_component(inv.component);
+        if (!c || c->destroyed_) continue;
+        if (!call_op(*c, inv.op)) {
+            std::string key = std::to_string(c->id()) + "|invoke|" + inv.op;
+            if (impl_->logged_failures.insert(key).second)
+                log_error(describe(*c) + ": no operation '" + inv.op + "' to call");
+        }
+    }
+}
+
+void Runtime::run_timed_destroys() {
+    auto& v = impl_->timed_destroys;
+    std::vector<Id> ready;
+    for (auto it = v.begin(); it != v.end();) {
+        if (it->due <= time_ + 1e-9) {
+            ready.push_back(it->object);
+            it = v.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Id id : ready)
+        if (Object* o = live_object(id)) destroy(*o);
+}
+
+// --- 7. routines ---------------------------------------------------------------------------
+
+void Runtime::start_routine(Component& c, Routine r) {
+    Routine::Handle h = r.release();
+    if (!h) return;
+    if (!c.object().active_in_hierarchy() || c.destroyed_) {
+        h.destroy();
+        return;
+    }
+    impl_->routines.push_back(RoutineSlot{c.id(), h});
+    resume_routine(impl_->routines.size() - 1);
+}
+
+void Runtime::resume_routine(size_t index) {
+    RoutineSlot slot = impl_->routines[index];
+    Component* c = live_component(slot.component);
+    slot.handle.resume();
+    auto& p = slot.handle.promise();
+    if (slot.handle.done()) {
+        if (p.error) {
+            try {
+                std::rethrow_exception(p.error);
+            } catch (const std::exception& e) {
+                if (c) log_error(describe(*c) + ": routine ended: " + e.what());
+            } catch (...) {
+                if (c) log_error(describe(*c) + ": routine ended");
+            }
+        }
+        // The slot may have moved if the routine started others; find it by handle.
+        auto& v = impl_->routines;
+        for (size_t i = 0; i < v.size(); ++i)
+            if (v[i].handle == slot.handle) {
+                v.erase(v.begin() + static_cast<long>(i));
+                break;
+            }
+        slot.handle.destroy();
+    }
+}
+
+void Runtime::run_routines() {
+    // Routines started during this pass wait for the next one.
+    std::vector<Routine::Handle> snapshot;
+    for (auto& r : impl_->routines) snapshot.push_back(r.handle);
+    for (Routine::Handle h : snapshot) {
+        auto& v = impl_->routines;
+        size_t index = v.size();
+        for (size_t i = 0; i < v.size(); ++i)
+            if (v[i].handle == h) index = i;
+        if (index == v.size()) continue;  // stopped meanwhile
+        const RoutineWait& w = h.promise().wait;
+        if (frame_ <= w.frame) continue;
+        bool ready = false;
+        switch (w.kind) {
+            case RoutineWait::Kind::None:
+            case RoutineWait::Kind::NextFrame: ready = true; break;
+            case RoutineWait::Kind::Scaled: ready = time_ + 1e-9 >= w.until; break;
+            case RoutineWait::Kind::Real: ready = real_time_ + 1e-9 >= w.until; break;
+            case RoutineWait::Kind::Until: {
+                try {
+                    ready = !w.condition || w.condition();
+                } catch (const std::exception&) {
+                    ready = true;
+                }
+                break;
+            }
+        }
+        if (ready) resume_routine(index);
+    }
+}
+
+void Runtime::stop_routines(const Component& c) {
+    auto& v = impl_->routines;
+    for (auto it = v.begin(); it != v.end();) {
+        if (it->component == c.id()) {
+            Routine::Handle h = it->handle;
+            it = v.erase(it);
+            h.destroy();
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Runtime::reset_for_tests() {
+    clear_scene();
+    impl_->invocations.clear();
+    impl_->timed_destroys.clear();
+    impl_->logged_failures.clear();
+    impl_->registered_templates.clear();
+    impl_->scene_templates.clear();
+    impl_->template_cache.clear();
+    pending_scene_.clear();
+    time_scale_ = 1.0f;
+    delta_time_ = real_delta_ = 0.0f;
+    time_ = real_time_ = fixed_accumulator_ = 0.0;
+    frame_ = 0;
+    hooks_ = FrameHooks{};
+    scene_name_.clear();
+    scene_index_ = -1;
+}
+
+}  // namespace engine

@@ -1,0 +1,404 @@
+// Building scenes and template copies from content files, and loading scenes.
+//
+// Scene file:
+//   templates:            # optional: templates of this scene only, by name
+//     marker: {name: Marker, components: [...]}
+//   objects:
+//     - name: Canvas
+//       tag: UI           # optional: tag, layer, active, position, rotation (Euler degrees),
+//       layer: 5          #           scale, survives_load
+//       components:
+//         - RX19_Game_Controller: {PlayButton: Canvas/Play, CurrentLevel: 0}
+//         - AudioSource             # a class without fields
+//       children: [...]
+//     - template: soldier  # a copy of content/templates/soldier.yaml (or a scene template);
+//       name: Enemy1       # name, transform and flags override the template's, components
+//       components: [...]  # listed here set fields on the copy's component of that class
+//                          # (or add it), and children are added to the copy
+// Template file: one object node, as above. Object paths in a scene start at a root object;
+// paths inside a template are relative to the template's root ("." is the root itself).
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/core/runtime_internal.hpp"
+
+namespace engine {
+
+struct Lifecycle;
+
+class BuildScope : public LoadContext {
+public:
+    BuildScope(Runtime& rt, Object* root) : rt_(rt), root_(root) {}
+
+    Object* resolve_object(const std::string& path, const Data& where) override {
+        Object* o = nullptr;
+        if (root_) {
+            o = (path == "." || path.empty()) ? root_ : root_->find_child(path);
+        } else {
+            o = rt_.find_path(path);
+        }
+        if (!o) where.fail("no object at path '" + path + "'");
+        return o;
+    }
+
+    void check_template(const std::string& name, const Data& where) override {
+        if (!rt_.has_template(name)) where.fail("no template named '" + name + "'");
+    }
+
+    void defer(std::function<void()> fn) override { fixups_.push_back(std::move(fn)); }
+
+    /// Runs the reference fix-ups collected so far (references may point forward).
+    void finish() {
+        // Fix-ups may add more (a record inside a list); run until none are left.
+        for (size_t i = 0; i < fixups_.size(); ++i) fixups_[i]();
+        fixups_.clear();
+    }
+
+    void set_root(Object* r) { root_ = r; }
+    std::vector<Object*> built;  // every object made, in file order
+
+private:
+    Runtime& rt_;
+    Object* root_;
+    std::vector<std::function<void()>> fixups_;
+};
+
+namespace {
+
+void read_transform(const Data& node, Object& o, LoadContext& ctx) {
+    if (const Data* p = node.find("position")) {
+        Vec3 v;
+        Codec<Vec3>::read(*p, v, ctx);
+        o.set_local_position(v);
+    }
+    if (const Data* r = node.find("rotation")) {
+        Vec3 v;
+        Codec<Vec3>::read(*r, v, ctx);
+        o.set_local_euler_angles(v);
+    }
+    if (const Data* s = node.find("scale")) {
+        Vec3 v;
+        Codec<Vec3>::read(*s, v, ctx);
+        o.set_local_scale(v);
+    }
+}
+
+void read_flags(const Data& node, Object& o, LoadContext& ctx) {
+    if (const Data* n = node.find("name")) {
+        std::string s;
+        Codec<std::string>::read(*n, s, ctx);
+        o.set_name(s);
+    }
+    if (const Data* t = node.find("tag")) {
+        std::string s;
+        Codec<std::string>::read(*t, s, ctx);
+        o.set_tag(s);
+    }
+    if (const Data* l = node.find("layer")) {
+        int v = 0;
+        Codec<int>::read(*l, v, ctx);
+        o.set_layer(v);
+    }
+    if (const Data* a = node.find("active")) {
+        bool v = true;
+        Codec<bool>::read(*a, v, ctx);
+        o.set_active(v);
+    }
+    if (const Data* s = node.find("survives_load")) {
+        bool v = false;
+        Codec<bool>::read(*s, v, ctx);
+        o.set_survives_load(v);
+    }
+}
+
+const char* kObjectKeys[] = {"name",  "tag",   "layer",      "active",        "position",
+                             "rotation", "scale", "components", "children", "template",
+                             "survives_load"};
+
+void check_keys(const Data& node) {
+    if (!node.is_map()) node.fail("expected an object (a map)");
+    for (auto& [k, v] : node.entries) {
+        bool known = false;
+        for (const char* key : kObjectKeys) known = known || k == key;
+        if (!known) v.fail("unknown object key '" + k + "'");
+    }
+}
+
+}  // namespace
+
+bool Runtime::has_template(std::string_view name) const {
+    if (impl_->scene_templates.count(name) || impl_->registered_templates.count(name)) return true;
+    if (impl_->template_cache.count(name)) return true;
+    if (content_dir_.empty()) return false;
+    return std::filesystem::exists(content_dir_ + "/templates/" + std::string(name) + ".yaml");
+}
+
+void Runtime::register_template(const std::string& name, Data object_node) {
+    impl_->registered_templates[name] = std::move(object_node);
+}
+
+const Data& Runtime::template_data(const std::string& name, const Data* where) {
+    if (auto it = impl_->scene_templates.find(name); it != impl_->scene_templates.end())
+        return it->second;
+    if (auto it = impl_->registered_templates.find(name); it != impl_->registered_templates.end())
+        return it->second;
+    if (auto it = impl_->template_cache.find(name); it != impl_->template_cache.end())
+        return it->second;
+    const std::string rel = "templates/" + name + ".yaml";
+    const std::string path = content_dir_ + "/" + rel;
+    if (content_dir_.empty() || !std::filesystem::exists(path)) {
+        if (where) where->fail("no template named '" + name + "'");
+        throw ContentError("no template named '" + name + "'");
+    }
+    Data d = Data::parse_file(path, "content/" + rel);
+    return impl_->template_cache.emplace(name, std::move(d)).first->second;
+}
+
+void Runtime::apply_components(const Data& list, Object& o, BuildScope& scope, bool overriding) {
+    if (list.is_null()) return;
+    if (!list.is_list()) list.fail("components must be a list");
+    for (const Data& item : list.items) {
+        std::string cls;
+        const Data* fields = nullptr;
+        if (item.is_scalar()) {
+            cls = item.scalar;
+        } else if (item.is_map() && item.entries.size() == 1) {
+            cls = item.entries[0].first;
+            fields = &item.entries[0].second;
+        } else {
+            item.fail("a component is 'ClassName' or 'ClassName: {fields}'");
+        }
+        const TypeInfo* type = TypeRegistry::global().find(cls);
+        if (!type || !type->make) item.fail("unknown component class '" + cls + "'");
+        Component* c = overriding ? o.get_component(cls) : nullptr;
+        if (!c) c = o.add_component(cls);
+        if (!fields || fields->is_null()) continue;
+        if (!fields->is_map()) fields->fail("component fields must be a map");
+        for (auto& [key, value] : fields->entries) {
+            if (key == "enabled") {
+                bool e = true;
+                Codec<bool>::read(value, e, scope);
+                c->enabled_ = e;  // no steps run while building
+                continue;
+            }
+            const FieldInfo* f = type->find_field(key);
+            if (!f) value.fail("unknown field '" + key + "' of " + cls);
+            f->read(static_cast<void*>(c), value, scope);
+        }
+    }
+}
+
+Object& Runtime::build_object(const Data& node, Object* parent, BuildScope& scope) {
+    check_keys(node);
+    Object* obj = nullptr;
+    if (const Data* t = node.find("template")) {
+        if (!t->is_scalar()) t->fail("template must be a name");
+        const Data& tdata = template_data(t->scalar, t);
+        // The copy resolves its own references inside itself.
+        BuildScope inner(*this, nullptr);
+        Object& root = create_object("", parent);
+        inner.set_root(&root);
+        inner.built.push_back(&root);
+        check_keys(tdata);
+        read_flags(tdata, root, inner);
+        read_transform(tdata, root, inner);
+        if (root.name().empty()) root.set_name(t->scalar);
+        if (const Data* comps = tdata.find("components")) apply_components(*comps, root, inner, false);
+        if (const Data* kids = tdata.find("children")) {
+            if (!kids->is_list()) kids->fail("children must be a list");
+            for (const Data& k : kids->items) build_object(k, &root, inner);
+        }
+        inner.finish();
+        scope.built.insert(scope.built.end(), inner.built.begin(), inner.built.end());
+        obj = &root;
+    } else {
+        obj = &create_object("", parent);
+        scope.built.push_back(obj);
+    }
+    read_flags(node, *obj, scope);
+    read_transform(node, *obj, scope);
+    if (const Data* comps = node.find("components"))
+        apply_components(*comps, *obj, scope, node.find("template") != nullptr);
+    if (const Data* kids = node.find("children")) {
+        if (!kids->is_list()) kids->fail("children must be a list");
+        for (const Data& k : kids->items) build_object(k, obj, scope);
+    }
+    return *obj;
+}
+
+namespace {
+
+void run_creation(Runtime& rt, const std::vector<Object*>& objects);
+
+}  // namespace
+
+Object& Runtime::instantiate(const TemplateRef& t, Vec3 position, Quat rotation, Object* parent) {
+    if (!t) throw MissingReference("unset template reference");
+    const Data& tdata = template_data(t.name, nullptr);
+    BuildScope scope(*this, nullptr);
+    Object* made = nullptr;
+    ++impl_->building;
+    try {
+        Object& root = create_object("", parent);
+        scope.set_root(&root);
+        scope.built.push_back(&root);
+        check_keys(tdata);
+        read_flags(tdata, root, scope);
+        read_transform(tdata, root, scope);
+        if (root.name().empty()) root.set_name(t.name);
+        if (const Data* comps = tdata.find("components")) apply_components(*comps, root, scope, false);
+        if (const Data* kids = tdata.find("children")) {
+            if (!kids->is_list()) kids->fail("children must be a list");
+            for (const Data& k : kids->items) build_object(k, &root, scope);
+        }
+        scope.finish();
+        root.set_position(position);
+        root.set_rotation(rotation);
+        made = &root;
+    } catch (...) {
+        --impl_->building;
+        throw;
+    }
+    --impl_->building;
+    run_creation(*this, scope.built);
+    return *made;
+}
+
+void Runtime::build_scene(const Data& doc, const std::string& name, int index) {
+    if (!doc.is_map()) doc.fail("a scene file is a map with 'objects'");
+    impl_->scene_templates.clear();
+    if (const Data* ts = doc.find("templates")) {
+        if (!ts->is_map()) ts->fail("templates must be a map of name: object");
+        for (auto& [tname, tnode] : ts->entries) impl_->scene_templates[tname] = tnode;
+    }
+    const Data* objs = doc.find("objects");
+    if (!objs || !objs->is_list()) doc.fail("a scene needs an 'objects' list");
+    for (auto& [k, v] : doc.entries)
+        if (k != "objects" && k != "templates") v.fail("unknown scene key '" + k + "'");
+
+    BuildScope scope(*this, nullptr);
+    ++impl_->building;
+    try {
+        for (const Data& node : objs->items) build_object(node, nullptr, scope);
+        scope.finish();
+    } catch (...) {
+        --impl_->building;
+        // Leave no half-built scene behind.
+        for (Object* o : scope.built)
+            if (o && !o->parent()) destroy_now(*o);
+        throw;
+    }
+    --impl_->building;
+    scene_name_ = name;
+    scene_index_ = index;
+    run_creation(*this, scope.built);
+    platform_event("scene " + name);
+    if (hooks_.scene_loaded) hooks_.scene_loaded();
+}
+
+namespace {
+
+void run_creation(Runtime& rt, const std::vector<Object*>& objects) {
+    std::vector<Component*> comps;
+    for (Object* o : objects) {
+        if (!o->active_in_hierarchy()) continue;
+        for (auto& c : o->components()) comps.push_back(c.get());
+    }
+    rt.create_and_enable(comps);
+}
+
+}  // namespace
+
+void Runtime::clear_scene() {
+    if (hooks_.scene_unloading) hooks_.scene_unloading();
+    for (Object* o : roots())
+        if (!o->survives_load()) destroy_now(*o);
+    impl_->scene_templates.clear();
+}
+
+void Runtime::set_content_dir(const std::string& dir) {
+    content_dir_ = dir;
+    impl_->template_cache.clear();
+    build_list_.clear();
+    const std::string path = dir + "/build.yaml";
+    Data doc = Data::parse_file(path, "content/build.yaml");
+    const Data* scenes = doc.find("scenes");
+    if (!scenes || !scenes->is_list()) doc.fail("build.yaml needs a 'scenes' list");
+    for (const Data& s : scenes->items) {
+        if (!s.is_map() || s.entries.size() != 1 || !s.entries[0].second.is_scalar())
+            s.fail("a build entry is 'SceneName: file.yaml'");
+        build_list_.push_back(SceneEntry{s.entries[0].first, s.entries[0].second.scalar});
+    }
+}
+
+void Runtime::load_scene(std::string_view name) { pending_scene_ = std::string(name); }
+
+void Runtime::load_scene(int build_index) {
+    if (build_index < 0 || build_index >= static_cast<int>(build_list_.size())) {
+        log_error("no scene with build index " + std::to_string(build_index));
+        return;
+    }
+    pending_scene_ = build_list_[static_cast<size_t>(build_index)].name;
+}
+
+void Runtime::load_scene_now(std::string_view name) {
+    int index = -1;
+    for (size_t i = 0; i < build_list_.size(); ++i)
+        if (build_list_[i].name == name) index = static_cast<int>(i);
+    if (index < 0) {
+        log_error("no scene named '" + std::string(name) + "' in the build list");
+        return;
+    }
+    const SceneEntry& e = build_list_[static_cast<size_t>(index)];
+    Data doc = Data::parse_file(content_dir_ + "/" + e.file, "content/" + e.file);
+    clear_scene();
+    build_scene(doc, e.name, index);
+}
+
+void Runtime::load_scene_file_now(const std::string& path, const std::string& name) {
+    Data doc = Data::parse_file(path);
+    clear_scene();
+    build_scene(doc, name, -1);
+}
+
+void Runtime::validate_content() {
+    // Build every scene once, with no lifecycle steps, and throw away the result.
+    for (const SceneEntry& e : build_list_) {
+        Data doc = Data::parse_file(content_dir_ + "/" + e.file, "content/" + e.file);
+        if (!doc.is_map()) doc.fail("a scene file is a map with 'objects'");
+        auto saved_templates = impl_->scene_templates;
+        impl_->scene_templates.clear();
+        if (const Data* ts = doc.find("templates"))
+            for (auto& [tname, tnode] : ts->entries) impl_->scene_templates[tname] = tnode;
+        const Data* objs = doc.find("objects");
+        if (!objs || !objs->is_list()) doc.fail("a scene needs an 'objects' list");
+        BuildScope scope(*this, nullptr);
+        ++impl_->building;
+        std::vector<Object*> made;
+        try {
+            for (const Data& node : objs->items) made.push_back(&build_object(node, nullptr, scope));
+            scope.finish();
+        } catch (...) {
+            for (Object* o : made) destroy_now(*o);
+            --impl_->building;
+            impl_->scene_templates = std::move(saved_templates);
+            throw;
+        }
+        for (Object* o : made) destroy_now(*o);
+        --impl_->building;
+        impl_->scene_templates = std::move(saved_templates);
+    }
+    // Every template file parses and builds too.
+    const std::string tdir = content_dir_ + "/templates";
+    if (std::filesystem::is_directory(tdir)) {
+        std::vector<std::string> names;
+        for (auto& f : std::filesystem::directory_iterator(tdir))
+            if (f.path().extension() == ".yaml") names.push_back(f.path().stem().string());
+        std::sort(names.begin(), names.end());
+        for (auto& n : names) template_data(n, nullptr);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,159 @@
+// Delayed calls by name, routines and the fixed step, in scaled and real time.
+#include <gtest/gtest.h>
+
+#include "engine/core/runtime.hpp"
+#include "engine/core/type_registry.hpp"
+#include "tests/support/runtime_fixture.hpp"
+
+namespace {
+
+class Timer : public engine::Component {
+    ENGINE_COMPONENT(Timer)
+public:
+    std::vector<std::pair<std::string, double>> calls;  // name, scaled time
+    int fixed_steps = 0;
+    int routine_steps = 0;
+
+    static void describe(engine::TypeBuilder<Timer>& t) {
+        t.op("Fire", &Timer::Fire);
+        t.op("Chain", &Timer::Chain);
+    }
+    void Fire() { calls.emplace_back("Fire", engine::Runtime::get().time()); }
+    void Chain() {
+        calls.emplace_back("Chain", static_cast<double>(engine::Runtime::get().frame_count()));
+        invoke("Fire", 0.0f);
+    }
+    engine::Routine scaled(float s) {
+        co_await engine::wait_seconds(s);
+        calls.emplace_back("scaled", engine::Runtime::get().time());
+    }
+    engine::Routine real(float s) {
+        co_await engine::wait_real_seconds(s);
+        calls.emplace_back("real", engine::Runtime::get().real_time());
+    }
+    engine::Routine counting() {
+        for (;;) {
+            ++routine_steps;
+            co_await engine::next_frame();
+        }
+    }
+    engine::Routine failing() {
+        co_await engine::next_frame();
+        throw engine::MissingReference("gone");
+    }
+
+protected:
+    void on_fixed_update() override { ++fixed_steps; }
+};
+ENGINE_REGISTER_COMPONENT(Timer)
+
+class Timing : public testing_support::RuntimeFixture {
+protected:
+    Timer& make_timer() { return *make_object("T").add_component<Timer>(); }
+};
+
+TEST_F(Timing, DelayedCallsCountScaledTime) {
+    struct Case {
+        float scale;
+        float delay;
+        float run;
+        bool fired;
+    };
+    for (Case c : {Case{1.0f, 1.0f, 1.1f, true}, Case{1.0f, 1.0f, 0.9f, false},
+                   Case{0.0f, 0.5f, 5.0f, false}, Case{0.1f, 0.5f, 4.0f, false},
+                   Case{0.1f, 0.5f, 5.2f, true}}) {
+        rt().reset_for_tests();
+        Timer& t = make_timer();
+        rt().set_time_scale(c.scale);
+        t.invoke("Fire", c.delay);
+        run_for(c.run);
+        EXPECT_EQ(!t.calls.empty(), c.fired) << "scale " << c.scale << " run " << c.run;
+    }
+}
+
+TEST_F(Timing, DelayedCallsSurviveDeactivationAndEndWithTheComponent) {
+    Timer& t = make_timer();
+    t.invoke("Fire", 0.2f);
+    t.object().set_active(false);
+    run_for(0.5f);
+    EXPECT_EQ(t.calls.size(), 1u);
+
+    auto& o2 = make_object("T2");
+    auto* t2 = o2.add_component<Timer>();
+    t2->invoke("Fire", 0.2f);
+    rt().destroy(o2);
+    run_for(0.5f);  // nothing runs on a destroyed component
+}
+
+TEST_F(Timing, ZeroDelayCallMadeDuringTheCallPassRunsNextFrame) {
+    Timer& t = make_timer();
+    t.invoke("Chain", 0.0f);
+    step();  // Chain runs, queues Fire for 0 s
+    ASSERT_EQ(t.calls.size(), 1u);
+    step();
+    ASSERT_EQ(t.calls.size(), 2u);
+    EXPECT_EQ(t.calls[1].first, "Fire");
+}
+
+TEST_F(Timing, UnknownOperationIsReportedWithThePath) {
+    Timer& t = make_timer();
+    t.invoke("Nope", 0.0f);
+    step(2);
+    bool found = false;
+    for (auto& l : log.lines()) found = found || l.find("T:Timer: no operation 'Nope'") != std::string::npos;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(Timing, RoutinesWaitScaledOrRealTime) {
+    Timer& t = make_timer();
+    rt().set_time_scale(0.0f);
+    t.start_routine(t.scaled(1.0f));
+    t.start_routine(t.real(1.0f));
+    run_for(2.0f);
+    ASSERT_EQ(t.calls.size(), 1u);
+    EXPECT_EQ(t.calls[0].first, "real");
+    rt().set_time_scale(1.0f);
+    run_for(1.1f);
+    ASSERT_EQ(t.calls.size(), 2u);
+    EXPECT_EQ(t.calls[1].first, "scaled");
+}
+
+TEST_F(Timing, RoutinesStopOnDeactivationAndAfterAnException) {
+    Timer& t = make_timer();
+    t.start_routine(t.counting());
+    EXPECT_EQ(t.routine_steps, 1);  // runs at once up to its first wait
+    step(3);
+    EXPECT_EQ(t.routine_steps, 4);
+    t.object().set_active(false);
+    t.object().set_active(true);
+    step(3);
+    EXPECT_EQ(t.routine_steps, 4);
+
+    t.start_routine(t.failing());
+    step(3);
+    bool logged = false;
+    for (auto& l : log.lines()) logged = logged || l.find("routine ended: gone") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(Timing, FixedStepIsTwoHundredthsOfScaledTime) {
+    Timer& t = make_timer();
+    run_for(1.0f);
+    EXPECT_NEAR(t.fixed_steps, 50, 1);
+    t.fixed_steps = 0;
+    rt().set_time_scale(0.1f);
+    run_for(1.0f);
+    EXPECT_NEAR(t.fixed_steps, 5, 1);
+    t.fixed_steps = 0;
+    rt().set_time_scale(0.0f);
+    run_for(1.0f);
+    EXPECT_EQ(t.fixed_steps, 0);
+}
+
+TEST_F(Timing, LastSceneLoadAskedForInAFrameWins) {
+    rt().load_scene("A");
+    rt().load_scene("B");
+    EXPECT_TRUE(rt().scene_load_pending());
+}
+
+}  // namespace

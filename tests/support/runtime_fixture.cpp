@@ -1,0 +1,31 @@
+#include "tests/support/runtime_fixture.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace testing_support {
+
+void RuntimeFixture::load_scene_text(const std::string& yaml, const std::string& name) {
+    char path[] = "/tmp/ridgeline-scene-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    {
+        std::ofstream out(path);
+        out << yaml;
+    }
+    rt().load_scene_file_now(path, name);
+    std::remove(path);
+}
+
+std::string source_dir() {
+    if (const char* s = std::getenv("RIDGELINE_SOURCE_DIR")) return s;
+#ifdef RIDGELINE_SOURCE_DIR
+    return RIDGELINE_SOURCE_DIR;
+#else
+    return ".";
+#endif
+}
+
+}  // namespace testing_support
