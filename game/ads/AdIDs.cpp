@@ -32,20 +32,34 @@ void AdIDs::load_settings(const std::string& path) {
 }
 
 void AdIDs::reset() {
-    for (Text* t : {&AdmobBannerID, &AdmobInterID, &LeadboltAppTrackerID, &HeyZapPublisherKey,
-                    &FlurryID, &PackageName, &GoogleAnalyticsID, &AppName, &AppBundleID,
-                    &UnityAdID, &StartAppID, &ShowNewVersionDialog, &ShowMiniAdIconOnGameStart,
-                    &LoadingWaitTimeOnGameStart, &ForceDownloadNewGameOnCancelButtonClick,
-                    &EnableDelayForbuttonsOnDialogs, &EnableDelayForLevelSelectionLoadingPanel,
-                    &ShowBigBannerOnGameStart, &ShowBigBannerOnMainMenu, &AdMobAppID}) {
+    for (Text* t : {&AdmobBannerID,
+                    &AdmobInterID,
+                    &LeadboltAppTrackerID,
+                    &HeyZapPublisherKey,
+                    &FlurryID,
+                    &PackageName,
+                    &GoogleAnalyticsID,
+                    &AppName,
+                    &AppBundleID,
+                    &UnityAdID,
+                    &StartAppID,
+                    &ShowNewVersionDialog,
+                    &ShowMiniAdIconOnGameStart,
+                    &LoadingWaitTimeOnGameStart,
+                    &ForceDownloadNewGameOnCancelButtonClick,
+                    &EnableDelayForbuttonsOnDialogs,
+                    &EnableDelayForLevelSelectionLoadingPanel,
+                    &ShowBigBannerOnGameStart,
+                    &ShowBigBannerOnMainMenu,
+                    &AdMobAppID}) {
         t->reset();
     }
-    for (std::string* s : {&_bannerAdUnitId, &_bannerAdUnit2Id, &_BigBannerAdUnitId,
-                           &_interstitialOnSelectionId, &_interstitialOnGpEndId,
-                           &_interstitialOnExit, &_VideoOnRewardId, &_NativeAdID,
-                           &_AdcolonyAppID_Android, &_AdcolonyBannerID, &_AdcolonyInterstitialID,
-                           &_AdcolonyRewardedVideoID, &_LevelSelectionId, &_ModeSelectionId,
-                           &_SingleVSMultiplayerId, &_SnapAndroidAppID}) {
+    for (std::string* s :
+         {&_bannerAdUnitId, &_bannerAdUnit2Id, &_BigBannerAdUnitId, &_interstitialOnSelectionId,
+          &_interstitialOnGpEndId, &_interstitialOnExit, &_VideoOnRewardId, &_NativeAdID,
+          &_AdcolonyAppID_Android, &_AdcolonyBannerID, &_AdcolonyInterstitialID,
+          &_AdcolonyRewardedVideoID, &_LevelSelectionId, &_ModeSelectionId, &_SingleVSMultiplayerId,
+          &_SnapAndroidAppID}) {
         s->clear();
     }
     Cipher_Passwords.clear();

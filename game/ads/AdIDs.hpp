@@ -10,12 +10,12 @@ namespace WexAdSdk {
 
 /// Thrown by AdIDs::load_settings when the settings file or its pass phrase is unusable.
 class SettingsError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class AdIDs {
-public:
+  public:
     AdIDs() = delete;
     using Text = std::optional<std::string>;
 

@@ -22,8 +22,11 @@ std::vector<std::string_view> utf8_characters(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto lead = static_cast<unsigned char>(s[i]);
-        std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3
-                                       : (lead >> 3) == 0x1e ? 4 : 1;
+        std::size_t len = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xe  ? 3
+                          : (lead >> 3) == 0x1e ? 4
+                                                : 1;
         if (i + len > s.size()) len = 1;
         for (std::size_t k = 1; k < len; ++k) {
             if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) {
@@ -121,11 +124,21 @@ void QuorvaneAds::InitializeAllAdNetworks() {
     UtilsWexSdk::setStringValue("StartAppID", AdIDs::StartAppID.value_or(""));
 }
 
-QuorvaneAds::Text QuorvaneAds::getaddsurlpackage() { return arrpackages[0]; }
-QuorvaneAds::Text QuorvaneAds::getaddsurlpackage2() { return arrpackages[1]; }
-QuorvaneAds::Text QuorvaneAds::getaddsurlpackage3() { return arrpackages[2]; }
-QuorvaneAds::Text QuorvaneAds::getaddsurlpackage4() { return arrpackages[3]; }
-QuorvaneAds::Text QuorvaneAds::getaddsurlpackage5() { return arrpackages[4]; }
+QuorvaneAds::Text QuorvaneAds::getaddsurlpackage() {
+    return arrpackages[0];
+}
+QuorvaneAds::Text QuorvaneAds::getaddsurlpackage2() {
+    return arrpackages[1];
+}
+QuorvaneAds::Text QuorvaneAds::getaddsurlpackage3() {
+    return arrpackages[2];
+}
+QuorvaneAds::Text QuorvaneAds::getaddsurlpackage4() {
+    return arrpackages[3];
+}
+QuorvaneAds::Text QuorvaneAds::getaddsurlpackage5() {
+    return arrpackages[4];
+}
 
 void QuorvaneAds::setDataObj(Text obj) {
     if (HaltEverything) return;

@@ -13,12 +13,12 @@ namespace WexAdSdk {
 /// A configuration document that does not parse, or lacks a required attribute. attribute() is
 /// the missing attribute's name, empty for a parse failure.
 class ConfigDocumentError : public std::runtime_error {
-public:
+  public:
     ConfigDocumentError(const std::string& what, std::string attribute)
         : std::runtime_error(what), attribute_(std::move(attribute)) {}
     const std::string& attribute() const { return attribute_; }
 
-private:
+  private:
     std::string attribute_;
 };
 
@@ -26,7 +26,7 @@ private:
 struct XmlTree;
 
 class QuorvaneAds {
-public:
+  public:
     QuorvaneAds() = delete;
     using Text = std::optional<std::string>;
 

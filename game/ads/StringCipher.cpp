@@ -19,9 +19,19 @@ constexpr std::size_t kIv = kBlock;
 constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+constexpr std::array<std::int8_t, 256> make_decode_table() {
+    std::array<std::int8_t, 256> t{};
+    t.fill(-1);
+    for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
+        t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+    }
+    return t;
+}
+
+constexpr auto kDecode = make_decode_table();
+
 int base64_value(char c) {
-    auto pos = kAlphabet.find(c);
-    return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
+    return kDecode[static_cast<unsigned char>(c)];
 }
 
 std::span<const std::uint8_t> bytes_of(std::string_view s) {
@@ -36,34 +46,35 @@ std::span<const std::uint8_t, 32> block_of(std::string_view s) {
 
 std::string StringCipher::base64_decode(std::string_view text) {
     if (text.size() % 4 != 0) throw CipherError("invalid Base64: length is not a multiple of 4");
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        int v[4];
-        int pads = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = text[i + static_cast<std::size_t>(k)];
-            if (c == '=' && last && k >= 2) {
-                ++pads;
-                v[k] = 0;
-                continue;
-            }
-            // "=" followed by a data character ("ab=c") is not a padded quartet.
-            if (pads > 0 || (v[k] = base64_value(c)) < 0) throw CipherError("invalid Base64 text");
-        }
-        std::uint32_t triple = (static_cast<std::uint32_t>(v[0]) << 18) |
-                               (static_cast<std::uint32_t>(v[1]) << 12) |
-                               (static_cast<std::uint32_t>(v[2]) << 6) |
-                               static_cast<std::uint32_t>(v[3]);
-        // Canonical form only: the bits beyond the last whole byte must be zero.
-        if ((pads == 1 && (triple & 0xff)) || (pads == 2 && (triple & 0xffff))) {
-            throw CipherError("invalid Base64 text");
-        }
-        out.push_back(static_cast<char>(triple >> 16));
-        if (pads < 2) out.push_back(static_cast<char>(triple >> 8));
-        if (pads < 1) out.push_back(static_cast<char>(triple));
+    if (text.empty()) return {};
+    std::string out(text.size() / 4 * 3, '\0');
+    std::size_t o = 0;
+    const std::size_t last = text.size() - 4;
+    // Every quartet before the last is four alphabet characters.
+    for (std::size_t i = 0; i < last; i += 4, o += 3) {
+        const int a = base64_value(text[i]), b = base64_value(text[i + 1]);
+        const int c = base64_value(text[i + 2]), d = base64_value(text[i + 3]);
+        if ((a | b | c | d) < 0) throw CipherError("invalid Base64 text");
+        const auto t = static_cast<std::uint32_t>((a << 18) | (b << 12) | (c << 6) | d);
+        out[o] = static_cast<char>(t >> 16);
+        out[o + 1] = static_cast<char>(t >> 8);
+        out[o + 2] = static_cast<char>(t);
     }
+    // The last one may end in "=" or "==", and then only in canonical form (the bits beyond
+    // the last whole byte are zero).
+    const std::string_view q = text.substr(last);
+    const int pads = q[3] != '=' ? 0 : q[2] != '=' ? 1 : 2;
+    const int a = base64_value(q[0]), b = base64_value(q[1]);
+    const int c = pads == 2 ? 0 : base64_value(q[2]), d = pads >= 1 ? 0 : base64_value(q[3]);
+    if ((a | b | c | d) < 0) throw CipherError("invalid Base64 text");
+    const auto t = static_cast<std::uint32_t>((a << 18) | (b << 12) | (c << 6) | d);
+    if ((pads == 1 && (t & 0xff)) || (pads == 2 && (t & 0xffff))) {
+        throw CipherError("invalid Base64 text");
+    }
+    out[o] = static_cast<char>(t >> 16);
+    if (pads < 2) out[o + 1] = static_cast<char>(t >> 8);
+    if (pads < 1) out[o + 2] = static_cast<char>(t);
+    out.resize(o + 3 - static_cast<std::size_t>(pads));
     return out;
 }
 
@@ -71,7 +82,9 @@ std::string StringCipher::base64_encode(std::string_view bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
-    auto u = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])); };
+    auto u = [&](std::size_t k) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k]));
+    };
     for (; i + 3 <= bytes.size(); i += 3) {
         std::uint32_t t = (u(i) << 16) | (u(i + 1) << 8) | u(i + 2);
         for (int s = 18; s >= 0; s -= 6) out.push_back(kAlphabet[(t >> s) & 63]);

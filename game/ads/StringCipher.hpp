@@ -10,12 +10,12 @@ namespace WexAdSdk {
 /// Thrown by StringCipher::Decrypt (bad Base64, bad length, bad padding) and on a failed random
 /// source or key derivation.
 class CipherError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class StringCipher {
-public:
+  public:
     StringCipher() = delete;
 
     static constexpr int Keysize = 256;

@@ -9,7 +9,9 @@ void UtilsWexSdk::Log(std::string_view msg) {
     if (isDebugOn) engine::debug_log(msg);
 }
 
-bool UtilsWexSdk::isInternetConnected() { return reachability ? reachability() : false; }
+bool UtilsWexSdk::isInternetConnected() {
+    return reachability ? reachability() : false;
+}
 
 bool UtilsWexSdk::getBooleanValue(std::string_view name) {
     return engine::store().get_int(name, 0) == 1;
@@ -27,21 +29,29 @@ void UtilsWexSdk::setStringValue(std::string_view name, std::string_view value) 
     engine::store().set_string(name, value);
 }
 
-int UtilsWexSdk::getIntValue(std::string_view name) { return engine::store().get_int(name, 0); }
+int UtilsWexSdk::getIntValue(std::string_view name) {
+    return engine::store().get_int(name, 0);
+}
 
 void UtilsWexSdk::setIntValue(std::string_view name, int value) {
     engine::store().set_int(name, value);
 }
 
-std::string UtilsWexSdk::getAdID(std::string_view adName) { return getStringValue(adName); }
+std::string UtilsWexSdk::getAdID(std::string_view adName) {
+    return getStringValue(adName);
+}
 
 void UtilsWexSdk::setAdID(std::string_view adName, std::string_view adID) {
     setStringValue(adName, adID);
 }
 
-bool UtilsWexSdk::isRated() { return engine::store().get_int(appRateKey, 0) == 1; }
+bool UtilsWexSdk::isRated() {
+    return engine::store().get_int(appRateKey, 0) == 1;
+}
 
-void UtilsWexSdk::setRating() { engine::store().set_int(appRateKey, 1); }
+void UtilsWexSdk::setRating() {
+    engine::store().set_int(appRateKey, 1);
+}
 
 void UtilsWexSdk::reset() {
     isDebugOn = false;

@@ -8,7 +8,7 @@
 namespace WexAdSdk {
 
 class UtilsWexSdk {
-public:
+  public:
     UtilsWexSdk() = delete;
 
     static inline bool isDebugOn = false;

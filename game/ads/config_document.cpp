@@ -10,8 +10,7 @@ std::string required(const pugi::xml_node& entry, const char* name) {
     // value() is "" for a missing attribute too, so the handle itself is tested.
     const pugi::xml_attribute a = entry.attribute(name);
     if (!a) {
-        throw ConfigDocumentError(std::string("missing required attribute \"") + name + "\"",
-                                  name);
+        throw ConfigDocumentError(std::string("missing required attribute \"") + name + "\"", name);
     }
     return a.value();
 }

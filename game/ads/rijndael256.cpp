@@ -1,7 +1,6 @@
 #include "game/ads/rijndael256.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 namespace WexAdSdk {
 namespace {
@@ -35,7 +34,9 @@ struct Tables {
     std::array<std::uint8_t, 16> rcon{};
 };
 
-constexpr std::uint32_t ror32(std::uint32_t w, int n) { return (w >> n) | (w << (32 - n)); }
+constexpr std::uint32_t ror32(std::uint32_t w, int n) {
+    return (w >> n) | (w << (32 - n));
+}
 
 constexpr Tables make_tables() {
     Tables t;
@@ -102,10 +103,18 @@ inline void store_be(std::uint32_t w, std::uint8_t* p) {
     p[3] = static_cast<std::uint8_t>(w);
 }
 
-inline std::uint8_t b0(std::uint32_t w) { return static_cast<std::uint8_t>(w >> 24); }
-inline std::uint8_t b1(std::uint32_t w) { return static_cast<std::uint8_t>(w >> 16); }
-inline std::uint8_t b2(std::uint32_t w) { return static_cast<std::uint8_t>(w >> 8); }
-inline std::uint8_t b3(std::uint32_t w) { return static_cast<std::uint8_t>(w); }
+inline std::uint8_t b0(std::uint32_t w) {
+    return static_cast<std::uint8_t>(w >> 24);
+}
+inline std::uint8_t b1(std::uint32_t w) {
+    return static_cast<std::uint8_t>(w >> 16);
+}
+inline std::uint8_t b2(std::uint32_t w) {
+    return static_cast<std::uint8_t>(w >> 8);
+}
+inline std::uint8_t b3(std::uint32_t w) {
+    return static_cast<std::uint8_t>(w);
+}
 
 std::uint32_t sub_word(std::uint32_t w) {
     return (std::uint32_t{S[b0(w)]} << 24) | (std::uint32_t{S[b1(w)]} << 16) |
@@ -124,7 +133,8 @@ Rijndael256::Rijndael256(std::span<const std::uint8_t, key_bytes> key) {
     for (std::size_t i = nk; i < schedule_words; ++i) {
         std::uint32_t temp = enc_keys_[i - 1];
         if (i % nk == 0) {
-            temp = sub_word((temp << 8) | (temp >> 24)) ^ (std::uint32_t{tables.rcon[i / nk]} << 24);
+            temp =
+                sub_word((temp << 8) | (temp >> 24)) ^ (std::uint32_t{tables.rcon[i / nk]} << 24);
         } else if (i % nk == 4) {
             // The extra substitution of the 256-bit key schedule.
             temp = sub_word(temp);
@@ -144,19 +154,28 @@ Rijndael256::Rijndael256(std::span<const std::uint8_t, key_bytes> key) {
 // ShiftRows of the 256-bit block moves rows 1, 2, 3 left by 1, 3 and 4 columns, so output
 // column j gathers row 0 from column j, row 1 from j+1, row 2 from j+3 and row 3 from j+4.
 void Rijndael256::encrypt_block(const std::uint8_t* in, std::uint8_t* out) const {
-    std::uint32_t s[8];
-    std::uint32_t t[8];
     const std::uint32_t* rk = enc_keys_.data();
-    for (int j = 0; j < 8; ++j) s[j] = load_be(in + 4 * j) ^ rk[j];
+    std::uint32_t s0 = load_be(in) ^ rk[0], s1 = load_be(in + 4) ^ rk[1];
+    std::uint32_t s2 = load_be(in + 8) ^ rk[2], s3 = load_be(in + 12) ^ rk[3];
+    std::uint32_t s4 = load_be(in + 16) ^ rk[4], s5 = load_be(in + 20) ^ rk[5];
+    std::uint32_t s6 = load_be(in + 24) ^ rk[6], s7 = load_be(in + 28) ^ rk[7];
+    // Written out in full: with the eight columns in registers the round is pure table lookups.
+#define RIJNDAEL_ENC_COL(a, b, c, d, k) (Te0[b0(a)] ^ Te1[b1(b)] ^ Te2[b2(c)] ^ Te3[b3(d)] ^ rk[k])
     for (int r = 1; r < rounds; ++r) {
         rk += 8;
-        for (int j = 0; j < 8; ++j) {
-            t[j] = Te0[b0(s[j])] ^ Te1[b1(s[(j + 1) & 7])] ^ Te2[b2(s[(j + 3) & 7])] ^
-                   Te3[b3(s[(j + 4) & 7])] ^ rk[j];
-        }
-        std::memcpy(s, t, sizeof s);
+        const std::uint32_t t0 = RIJNDAEL_ENC_COL(s0, s1, s3, s4, 0);
+        const std::uint32_t t1 = RIJNDAEL_ENC_COL(s1, s2, s4, s5, 1);
+        const std::uint32_t t2 = RIJNDAEL_ENC_COL(s2, s3, s5, s6, 2);
+        const std::uint32_t t3 = RIJNDAEL_ENC_COL(s3, s4, s6, s7, 3);
+        const std::uint32_t t4 = RIJNDAEL_ENC_COL(s4, s5, s7, s0, 4);
+        const std::uint32_t t5 = RIJNDAEL_ENC_COL(s5, s6, s0, s1, 5);
+        const std::uint32_t t6 = RIJNDAEL_ENC_COL(s6, s7, s1, s2, 6);
+        const std::uint32_t t7 = RIJNDAEL_ENC_COL(s7, s0, s2, s3, 7);
+        s0 = t0, s1 = t1, s2 = t2, s3 = t3, s4 = t4, s5 = t5, s6 = t6, s7 = t7;
     }
+#undef RIJNDAEL_ENC_COL
     rk += 8;
+    const std::uint32_t s[8] = {s0, s1, s2, s3, s4, s5, s6, s7};
     for (int j = 0; j < 8; ++j) {
         std::uint32_t w = (std::uint32_t{S[b0(s[j])]} << 24) |
                           (std::uint32_t{S[b1(s[(j + 1) & 7])]} << 16) |
@@ -167,19 +186,27 @@ void Rijndael256::encrypt_block(const std::uint8_t* in, std::uint8_t* out) const
 
 // The inverse shift takes row 1 from column j-1, row 2 from j-3 and row 3 from j-4 (mod 8).
 void Rijndael256::decrypt_block(const std::uint8_t* in, std::uint8_t* out) const {
-    std::uint32_t s[8];
-    std::uint32_t t[8];
     const std::uint32_t* rk = dec_keys_.data();
-    for (int j = 0; j < 8; ++j) s[j] = load_be(in + 4 * j) ^ rk[j];
+    std::uint32_t s0 = load_be(in) ^ rk[0], s1 = load_be(in + 4) ^ rk[1];
+    std::uint32_t s2 = load_be(in + 8) ^ rk[2], s3 = load_be(in + 12) ^ rk[3];
+    std::uint32_t s4 = load_be(in + 16) ^ rk[4], s5 = load_be(in + 20) ^ rk[5];
+    std::uint32_t s6 = load_be(in + 24) ^ rk[6], s7 = load_be(in + 28) ^ rk[7];
+#define RIJNDAEL_DEC_COL(a, b, c, d, k) (Td0[b0(a)] ^ Td1[b1(b)] ^ Td2[b2(c)] ^ Td3[b3(d)] ^ rk[k])
     for (int r = 1; r < rounds; ++r) {
         rk += 8;
-        for (int j = 0; j < 8; ++j) {
-            t[j] = Td0[b0(s[j])] ^ Td1[b1(s[(j + 7) & 7])] ^ Td2[b2(s[(j + 5) & 7])] ^
-                   Td3[b3(s[(j + 4) & 7])] ^ rk[j];
-        }
-        std::memcpy(s, t, sizeof s);
+        const std::uint32_t t0 = RIJNDAEL_DEC_COL(s0, s7, s5, s4, 0);
+        const std::uint32_t t1 = RIJNDAEL_DEC_COL(s1, s0, s6, s5, 1);
+        const std::uint32_t t2 = RIJNDAEL_DEC_COL(s2, s1, s7, s6, 2);
+        const std::uint32_t t3 = RIJNDAEL_DEC_COL(s3, s2, s0, s7, 3);
+        const std::uint32_t t4 = RIJNDAEL_DEC_COL(s4, s3, s1, s0, 4);
+        const std::uint32_t t5 = RIJNDAEL_DEC_COL(s5, s4, s2, s1, 5);
+        const std::uint32_t t6 = RIJNDAEL_DEC_COL(s6, s5, s3, s2, 6);
+        const std::uint32_t t7 = RIJNDAEL_DEC_COL(s7, s6, s4, s3, 7);
+        s0 = t0, s1 = t1, s2 = t2, s3 = t3, s4 = t4, s5 = t5, s6 = t6, s7 = t7;
     }
+#undef RIJNDAEL_DEC_COL
     rk += 8;
+    const std::uint32_t s[8] = {s0, s1, s2, s3, s4, s5, s6, s7};
     for (int j = 0; j < 8; ++j) {
         std::uint32_t w = (std::uint32_t{Si[b0(s[j])]} << 24) |
                           (std::uint32_t{Si[b1(s[(j + 7) & 7])]} << 16) |

@@ -11,7 +11,7 @@
 namespace WexAdSdk {
 
 class Rijndael256 {
-public:
+  public:
     static constexpr std::size_t block_bytes = 32;
     static constexpr std::size_t key_bytes = 32;
     static constexpr int rounds = 14;
@@ -24,7 +24,7 @@ public:
     /// Decrypts one 32-byte block; in and out may be the same buffer.
     void decrypt_block(const std::uint8_t* in, std::uint8_t* out) const;
 
-private:
+  private:
     static constexpr std::size_t schedule_words = 8 * (rounds + 1);
     std::array<std::uint32_t, schedule_words> enc_keys_{};
     std::array<std::uint32_t, schedule_words> dec_keys_{};

@@ -10,13 +10,12 @@ std::shared_ptr<const XmlTree> parse_startup_xml(std::string_view text) {
     auto tree = std::make_shared<XmlTree>();
     // pugixml would skip a doctype silently; asking for it as a node lets us refuse it, as a
     // reader with default settings does.
-    config_document::check_parse(tree->doc.load_buffer(
-        text.data(), text.size(), pugi::parse_default | pugi::parse_doctype));
+    config_document::check_parse(
+        tree->doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype));
     for (const pugi::xml_node node : tree->doc.children()) {
         if (node.type() == pugi::node_doctype) {
             throw ConfigDocumentError(
-                "configuration document has a document type declaration, which is not allowed",
-                "");
+                "configuration document has a document type declaration, which is not allowed", "");
         }
     }
     return tree;

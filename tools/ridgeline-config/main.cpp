@@ -56,7 +56,8 @@ struct PassSource {
             return AdIDs::Cipher_Passwords;
         }
         std::string phrase = read_file(pass_file);
-        while (!phrase.empty() && (phrase.back() == '\n' || phrase.back() == '\r')) phrase.pop_back();
+        while (!phrase.empty() && (phrase.back() == '\n' || phrase.back() == '\r'))
+            phrase.pop_back();
         if (!AdIDs::is_valid_pass_phrase(phrase)) {
             throw ToolError(pass_file + ": the pass phrase must be 16 ASCII letters and digits");
         }
@@ -64,8 +65,12 @@ struct PassSource {
     }
 };
 
-std::string show(const std::optional<std::string>& v) { return v ? '"' + *v + '"' : "(unset)"; }
-std::string show(const std::string& v) { return '"' + v + '"'; }
+std::string show(const std::optional<std::string>& v) {
+    return v ? '"' + *v + '"' : "(unset)";
+}
+std::string show(const std::string& v) {
+    return '"' + v + '"';
+}
 
 void print_record(std::ostream& out) {
 #define FIELD(name) out << "  AdIDs." #name " = " << show(AdIDs::name) << "\n"
@@ -122,16 +127,20 @@ int warn_about_startup(std::ostream& out) {
     if (AdIDs::LoadingWaitTimeOnGameStart) {
         auto wait = parse_loading_wait_time(*AdIDs::LoadingWaitTimeOnGameStart);
         if (!wait) {
-            warn("\"LoadingWaitTimeOnGameStart\" is not a number: " + show(AdIDs::LoadingWaitTimeOnGameStart));
+            warn("\"LoadingWaitTimeOnGameStart\" is not a number: " +
+                 show(AdIDs::LoadingWaitTimeOnGameStart));
         } else if (*wait >= 31) {
-            warn("\"LoadingWaitTimeOnGameStart\" is 31 s or more: the start-up ad screen gives up "
-                 "at 31 s before the wait ends");
+            warn(
+                "\"LoadingWaitTimeOnGameStart\" is 31 s or more: the start-up ad screen gives up "
+                "at 31 s before the wait ends");
         }
     }
-    for (auto [name, field] : {std::pair{"ShowMiniAdIconOnGameStart", &AdIDs::ShowMiniAdIconOnGameStart},
-                               std::pair{"ShowBigBannerOnGameStart", &AdIDs::ShowBigBannerOnGameStart}}) {
+    for (auto [name, field] :
+         {std::pair{"ShowMiniAdIconOnGameStart", &AdIDs::ShowMiniAdIconOnGameStart},
+          std::pair{"ShowBigBannerOnGameStart", &AdIDs::ShowBigBannerOnGameStart}}) {
         if (!*field) {
-            warn(std::string("\"") + name + "\" is missing: the start-up screen would never request banner 1");
+            warn(std::string("\"") + name +
+                 "\" is missing: the start-up screen would never request banner 1");
         }
     }
     return warnings;
@@ -166,19 +175,26 @@ int check(const std::string& path, bool encrypted, const PassSource& pass) {
         ok = false;
     }
     std::cout << "  QuorvaneAds.xmlURL = " << show(QuorvaneAds::xmlURL) << "\n"
-              << "  QuorvaneAds.isBackFilledEnabled = " << (QuorvaneAds::isBackFilledEnabled ? "true" : "false") << "\n"
-              << "  QuorvaneAds.CrossPromoPackages = " << show(QuorvaneAds::CrossPromoPackages) << "\n";
+              << "  QuorvaneAds.isBackFilledEnabled = "
+              << (QuorvaneAds::isBackFilledEnabled ? "true" : "false") << "\n"
+              << "  QuorvaneAds.CrossPromoPackages = " << show(QuorvaneAds::CrossPromoPackages)
+              << "\n";
     for (int i = 0; i < 5; ++i) {
-        std::cout << "  cross-promotion slot " << i << " = " << show(QuorvaneAds::arrpackages[static_cast<std::size_t>(i)]) << "\n";
+        std::cout << "  cross-promotion slot " << i << " = "
+                  << show(QuorvaneAds::arrpackages[static_cast<std::size_t>(i)]) << "\n";
     }
     print_record(std::cout);
     for (const char* key : {"StartAppID"}) {
         std::cout << "  store " << key << " = "
-                  << (engine::store().has_key(key) ? show(engine::store().get_string(key)) : "(not written)") << "\n";
+                  << (engine::store().has_key(key) ? show(engine::store().get_string(key))
+                                                   : "(not written)")
+                  << "\n";
     }
-    for (const char* key : {"EnableDelayForbuttonsOnDialogs", "EnableDelayForLevelSelectionLoadingPanel"}) {
+    for (const char* key :
+         {"EnableDelayForbuttonsOnDialogs", "EnableDelayForLevelSelectionLoadingPanel"}) {
         std::cout << "  store " << key << " = "
-                  << (engine::store().has_key(key) ? std::to_string(engine::store().get_int(key)) : "(not written)")
+                  << (engine::store().has_key(key) ? std::to_string(engine::store().get_int(key))
+                                                   : "(not written)")
                   << "\n";
     }
     return ok ? 0 : 1;
@@ -199,7 +215,8 @@ int main(int argc, char** argv) {
     auto add_pass_options = [&](CLI::App* cmd) {
         cmd->add_option("--settings", pass.settings, "settings file holding cipher_pass_phrase")
             ->capture_default_str();
-        cmd->add_option("--pass-phrase-file", pass.pass_file, "file holding the pass phrase instead");
+        cmd->add_option("--pass-phrase-file", pass.pass_file,
+                        "file holding the pass phrase instead");
     };
 
     std::string in, out, id;

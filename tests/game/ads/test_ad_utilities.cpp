@@ -47,20 +47,22 @@ TEST(DecryptID, ShortValueLogsOnlyWithDebugOn) {
     EXPECT_TRUE(log.lines().empty());
     UtilsWexSdk::isDebugOn = true;
     QuorvaneAds::decryptID("abc");
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"Unable to Decrypt ID. Please verify the Encrypted IDs."});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"Unable to Decrypt ID. Please verify the Encrypted IDs."});
     UtilsWexSdk::reset();
 }
 
 TEST(LoadingWaitTime, WholeTextMustBeANumber) {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"3", 3.0}, {"2.5", 2.5}, {"31", 31.0}, {"0", 0.0}, {"-1", -1.0},
-        {"", std::nullopt}, {" 3", std::nullopt}, {"3 ", std::nullopt}, {"3s", std::nullopt},
-        {"2,5", std::nullopt}, {"abc", std::nullopt}};
-    for (const auto& [text, value] : cases) EXPECT_EQ(parse_loading_wait_time(text), value) << '"' << text << '"';
+        {"3", 3.0},           {"2.5", 2.5},          {"31", 31.0},         {"0", 0.0},
+        {"-1", -1.0},         {"", std::nullopt},    {" 3", std::nullopt}, {"3 ", std::nullopt},
+        {"3s", std::nullopt}, {"2,5", std::nullopt}, {"abc", std::nullopt}};
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(parse_loading_wait_time(text), value) << '"' << text << '"';
 }
 
 class PassPhraseSetting : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { AdIDs::reset(); }
     std::string write(const std::string& body) {
         const std::string path = std::string(RIDGELINE_BINARY_DIR) + "/test_game_ads_settings.yaml";
@@ -77,7 +79,8 @@ TEST_F(PassPhraseSetting, ShippedSettingsHoldAValidPhrase) {
 }
 
 TEST_F(PassPhraseSetting, BadPhrasesAreRefusedWithoutEchoingThem) {
-    for (const char* phrase : {"Short1234", "abcdefghijklmnopq", "abcdefgh-jklmnop", "abcdéfghijklmno"}) {
+    for (const char* phrase :
+         {"Short1234", "abcdefghijklmnopq", "abcdefgh-jklmnop", "abcdéfghijklmno"}) {
         const std::string path = write(std::string("cipher_pass_phrase: \"") + phrase + "\"\n");
         try {
             AdIDs::load_settings(path);
@@ -89,7 +92,8 @@ TEST_F(PassPhraseSetting, BadPhrasesAreRefusedWithoutEchoingThem) {
     }
     EXPECT_THROW(AdIDs::load_settings(write("app_name: x\n")), SettingsError);
     EXPECT_THROW(AdIDs::load_settings(write("cipher_pass_phrase: [a, b]\n")), SettingsError);
-    EXPECT_THROW(AdIDs::load_settings(std::string(RIDGELINE_BINARY_DIR) + "/no-such.yaml"), SettingsError);
+    EXPECT_THROW(AdIDs::load_settings(std::string(RIDGELINE_BINARY_DIR) + "/no-such.yaml"),
+                 SettingsError);
     AdIDs::load_settings(write("cipher_pass_phrase: Ab3dEf6hIj9lMn2p\n"));
     EXPECT_EQ(AdIDs::Cipher_Passwords, "Ab3dEf6hIj9lMn2p");
 }

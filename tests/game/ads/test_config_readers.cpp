@@ -93,7 +93,7 @@ std::string document(const std::vector<Attrs>& entries, const std::string& prolo
 }
 
 class ConfigReaders : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         AdIDs::reset();
         QuorvaneAds::reset();
@@ -128,7 +128,8 @@ TEST_F(ConfigReaders, SdkReaderFillsEveryField) {
     EXPECT_EQ(AdIDs::_SnapAndroidAppID, "snap-1");
     EXPECT_FALSE(AdIDs::FlurryID.has_value());
     EXPECT_FALSE(AdIDs::PackageName.has_value());
-    EXPECT_EQ(QuorvaneAds::CrossPromoPackages, "http://h/a.png*http://h/b.png*http://h/c.png*http://h/d.png*");
+    EXPECT_EQ(QuorvaneAds::CrossPromoPackages,
+              "http://h/a.png*http://h/b.png*http://h/c.png*http://h/d.png*");
     EXPECT_EQ(QuorvaneAds::PackageD, "http://h/d.png");
     EXPECT_EQ(QuorvaneAds::xmlURL, "http://127.0.0.1:8765/ads_config.xml");
     EXPECT_EQ(QuorvaneAds::getaddsurlpackage(), "http://h/a.png");
@@ -158,9 +159,9 @@ TEST_F(ConfigReaders, LaterEntryWinsAttributeByAttribute) {
 }
 
 TEST_F(ConfigReaders, BackfillIsOnWhenTheValueHasALowerCaseT) {
-    const std::pair<const char*, bool> cases[] = {
-        {"true", true}, {"True", false}, {"TRUE", false}, {"1", false},
-        {"false", false}, {"it is", true}, {"", false}};
+    const std::pair<const char*, bool> cases[] = {{"true", true}, {"True", false},  {"TRUE", false},
+                                                  {"1", false},   {"false", false}, {"it is", true},
+                                                  {"", false}};
     for (const auto& [value, on] : cases) {
         QuorvaneAds::isBackFilledEnabled = !on;
         sdk_read(document({with(full_entry(), "BackFillEnabled", value)}));
@@ -174,11 +175,13 @@ TEST_F(ConfigReaders, DelaySwitchesGoToTheStoreOnlyFromTheSdkReader) {
         std::optional<int> stored;
     };
     const Case cases[] = {{"1", 1}, {"true", 0}, {"0", 0}, {" 1", 0}, {std::nullopt, std::nullopt}};
-    for (const char* key : {"EnableDelayForbuttonsOnDialogs", "EnableDelayForLevelSelectionLoadingPanel"}) {
+    for (const char* key :
+         {"EnableDelayForbuttonsOnDialogs", "EnableDelayForLevelSelectionLoadingPanel"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(key) + " = " + c.value.value_or("(absent)"));
             SetUp();
-            const Attrs entry = c.value ? with(full_entry(), key, *c.value) : without(full_entry(), key);
+            const Attrs entry =
+                c.value ? with(full_entry(), key, *c.value) : without(full_entry(), key);
             startup_read(document({entry}));
             EXPECT_FALSE(store().has_key(key));
             sdk_read(document({entry}));
@@ -208,7 +211,8 @@ TEST_F(ConfigReaders, SdkReaderStopsAtTheFirstAbsentRequiredAttribute) {
 
     // Missing part-way: what came before in the entry stays set, nothing after it.
     SetUp();
-    EXPECT_THROW(sdk_read(document({without(full_entry(), "_interstitialOnExit")})), ConfigDocumentError);
+    EXPECT_THROW(sdk_read(document({without(full_entry(), "_interstitialOnExit")})),
+                 ConfigDocumentError);
     EXPECT_EQ(AdIDs::StartAppID, "startapp-1");
     EXPECT_EQ(AdIDs::UnityAdID, "game-1");
     EXPECT_EQ(AdIDs::_interstitialOnGpEndId, "unit-end");
@@ -220,7 +224,8 @@ TEST_F(ConfigReaders, SdkReaderStopsAtTheFirstAbsentRequiredAttribute) {
 }
 
 TEST_F(ConfigReaders, SecondEntryFailureKeepsTheFirstEntry) {
-    EXPECT_THROW(sdk_read(document({full_entry(), without(with(full_entry(), "UnityAdID", "game-2"), "_NativeAdID")})),
+    EXPECT_THROW(sdk_read(document({full_entry(), without(with(full_entry(), "UnityAdID", "game-2"),
+                                                          "_NativeAdID")})),
                  ConfigDocumentError);
     EXPECT_EQ(AdIDs::UnityAdID, "game-2");
     EXPECT_EQ(QuorvaneAds::getaddsurlpackage2(), "http://h/b.png");
@@ -257,8 +262,9 @@ TEST_F(ConfigReaders, StartupReaderFailsFirstOnXmlUrl) {
     EXPECT_EQ(url, "kept");
     EXPECT_FALSE(AdIDs::UnityAdID.has_value());
 
-    EXPECT_THROW(parse_startup_document(document({without(full_entry(), "_BigBannerAdUnitId")}), url),
-                 ConfigDocumentError);
+    EXPECT_THROW(
+        parse_startup_document(document({without(full_entry(), "_BigBannerAdUnitId")}), url),
+        ConfigDocumentError);
     EXPECT_EQ(url, "http://127.0.0.1:8765/ads_config.xml");
     EXPECT_EQ(AdIDs::_bannerAdUnitId, "unit-banner");
     EXPECT_EQ(AdIDs::_interstitialOnSelectionId, "");
@@ -271,7 +277,8 @@ TEST_F(ConfigReaders, DoctypeFailsTheStartupReaderOnly) {
     EXPECT_NO_THROW(sdk_read(doc));
     EXPECT_EQ(AdIDs::UnityAdID, "game-1");
     // A plain DOCTYPE without a subset, and one naming an external DTD that is never fetched.
-    for (const char* prolog : {"<!DOCTYPE Config>\n", "<!DOCTYPE Config SYSTEM \"http://127.0.0.1:9/x.dtd\">\n"}) {
+    for (const char* prolog :
+         {"<!DOCTYPE Config>\n", "<!DOCTYPE Config SYSTEM \"http://127.0.0.1:9/x.dtd\">\n"}) {
         EXPECT_THROW(startup_read(document({full_entry()}, prolog)), ConfigDocumentError) << prolog;
         EXPECT_NO_THROW(sdk_read(document({full_entry()}, prolog))) << prolog;
     }
@@ -281,11 +288,13 @@ TEST_F(ConfigReaders, EntityDefinitionsAreNeverExpanded) {
     std::string subset = "<!DOCTYPE Config [\n<!ENTITY lol \"lollollollollollollollollollol\">\n";
     for (int i = 1; i <= 9; ++i) {
         subset += "<!ENTITY lol" + std::to_string(i) + " \"";
-        for (int k = 0; k < 10; ++k) subset += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+        for (int k = 0; k < 10; ++k)
+            subset += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
         subset += "\">\n";
     }
     subset += "<!ENTITY ext SYSTEM \"file:///etc/passwd\">\n]>\n";
-    sdk_read(document({with(with(full_entry(), "UnityAdID", "&lol9;"), "_NativeAdID", "&ext;")}, subset));
+    sdk_read(document({with(with(full_entry(), "UnityAdID", "&lol9;"), "_NativeAdID", "&ext;")},
+                      subset));
     EXPECT_EQ(AdIDs::UnityAdID, "&lol9;");
     EXPECT_EQ(AdIDs::_NativeAdID, "&ext;");
     sdk_read(document({with(full_entry(), "UnityAdID", "a&amp;b&#x41;")}));
@@ -321,7 +330,8 @@ TEST_F(ConfigReaders, CrossPromotionSlotsAreUnsetUntilTheSdkReaderRuns) {
 }
 
 TEST_F(ConfigReaders, ValuesAreKeptExactlyAndEmptyIsNotAbsent) {
-    sdk_read(document({with(with(full_entry(), "ShowNewVersionDialog", ""), "UnityAdID", "  Mixed Case  ")}));
+    sdk_read(document(
+        {with(with(full_entry(), "ShowNewVersionDialog", ""), "UnityAdID", "  Mixed Case  ")}));
     ASSERT_TRUE(AdIDs::ShowNewVersionDialog.has_value());
     EXPECT_EQ(*AdIDs::ShowNewVersionDialog, "");
     EXPECT_EQ(AdIDs::UnityAdID, "  Mixed Case  ");
@@ -332,7 +342,8 @@ TEST_F(ConfigReaders, DebugSummaryShowsThePreviousGameIdentifier) {
     engine::LogCapture log;
     sdk_read(document({full_entry(), with(full_entry(), "UnityAdID", "game-2")}));
     const std::string first =
-        "ADMOB BANNER ID: banner-01\nADMOB INTER ID: inter-001\nLEADBOLT APP TRACKER ID: leadbolt-1\n"
+        "ADMOB BANNER ID: banner-01\nADMOB INTER ID: inter-001\nLEADBOLT APP TRACKER ID: "
+        "leadbolt-1\n"
         "HEYZAP PUBLISHER KEY: heyzap-1\nGoogle Analytics ID: analytics\nVideo Network Game ID: \n"
         "StartApp Publisher Ad ID: startapp-1\nBackfilling is: True";
     std::string second = first;
@@ -364,7 +375,8 @@ TEST_F(ConfigReaders, SetDataObjAcceptsTheFirstDocumentOnly) {
 
     // A failing document is accepted (and blocks the rest) before it is parsed.
     SetUp();
-    EXPECT_THROW(QuorvaneAds::setDataObj(document({without(full_entry(), "xmlURL")})), ConfigDocumentError);
+    EXPECT_THROW(QuorvaneAds::setDataObj(document({without(full_entry(), "xmlURL")})),
+                 ConfigDocumentError);
     EXPECT_TRUE(QuorvaneAds::isDataRead);
 
     SetUp();
@@ -418,7 +430,8 @@ TEST_F(ConfigReaders, ShippedContentParsesWithBothReaders) {
     sdk_read(plain);
     EXPECT_EQ(AdIDs::AdmobBannerID, "local-banner-admob-1");
     EXPECT_EQ(AdIDs::_bannerAdUnitId, "local-banner-1");
-    EXPECT_EQ(QuorvaneAds::getaddsurlpackage(), "http://127.0.0.1:8765/moreadicons/com.ridgeline.deerhunt.png");
+    EXPECT_EQ(QuorvaneAds::getaddsurlpackage(),
+              "http://127.0.0.1:8765/moreadicons/com.ridgeline.deerhunt.png");
     EXPECT_EQ(parse_loading_wait_time(AdIDs::LoadingWaitTimeOnGameStart.value_or("")), 3.0);
 }
 

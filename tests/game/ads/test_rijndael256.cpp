@@ -17,7 +17,8 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes hex(std::string_view h) {
     Bytes out;
     for (std::size_t i = 0; i + 1 < h.size(); i += 2) {
-        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
+        out.push_back(
+            static_cast<std::uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
     }
     return out;
 }
@@ -38,7 +39,8 @@ Bytes mcrypt_run(const char* mode, const Bytes& key, const Bytes* iv, Bytes data
                                    const_cast<char*>(mode), nullptr);
     EXPECT_TRUE(td != MCRYPT_FAILED);
     Bytes iv_copy = iv ? *iv : Bytes(32, 0);
-    EXPECT_EQ(mcrypt_generic_init(td, const_cast<std::uint8_t*>(key.data()), 32, iv_copy.data()), 0);
+    EXPECT_EQ(mcrypt_generic_init(td, const_cast<std::uint8_t*>(key.data()), 32, iv_copy.data()),
+              0);
     if (encrypt) {
         mcrypt_generic(td, data.data(), static_cast<int>(data.size()));
     } else {

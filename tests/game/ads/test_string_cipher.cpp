@@ -132,7 +132,8 @@ TEST(StringCipher, DamagedBase64IsRefused) {
         {"too much padding", "Q==="},
         {"empty", ""},
     };
-    for (const auto& c : cases) EXPECT_THROW(StringCipher::Decrypt(c.text, kPass), CipherError) << c.name;
+    for (const auto& c : cases)
+        EXPECT_THROW(StringCipher::Decrypt(c.text, kPass), CipherError) << c.name;
     EXPECT_EQ(StringCipher::base64_decode("QQ=="), "A");
     EXPECT_EQ(StringCipher::base64_decode("QUI="), "AB");
     EXPECT_EQ(StringCipher::base64_encode("ABC"), "QUJD");
