@@ -10,6 +10,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "engine/core/input.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime_internal.hpp"
 
@@ -323,6 +324,7 @@ void Runtime::step(float real_dt) {
     real_time_ += real_dt;
 
     // 1. input
+    Input::begin_frame();
     if (hooks_.input) hooks_.input();
 
     // 2. pending starts

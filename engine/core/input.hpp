@@ -1,0 +1,40 @@
+#pragma once
+// Player input as the game reads it: named axes, pointer buttons and keys. The front-end (or the
+// console, headless) writes the state once per frame before the frame runs; components read it.
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class Key { Escape, LeftAlt, LeftControl, W, A, S, D, Z, Space, Count };
+
+class Input {
+public:
+    Input() = delete;
+
+    /// Value of a named axis this frame ("Mouse X", "Mouse Y", "Mouse ScrollWheel",
+    /// "Horizontal", "Vertical"); 0 for an unknown name.
+    static float get_axis(std::string_view name);
+    /// True while pointer button 0 (primary), 1 (secondary) or 2 (middle) is held.
+    static bool get_mouse_button(int button);
+    /// True while the key is held.
+    static bool get_key(Key key);
+    /// True in the frame the key was released.
+    static bool get_key_up(Key key);
+    /// True in the frame the key was pressed.
+    static bool get_key_down(Key key);
+
+    // --- written by the front-end or the console ------------------------------------------
+    static void set_axis(std::string_view name, float value);
+    static void set_mouse_button(int button, bool held);
+    /// Sets a key's held state; press and release edges are kept for the next frame.
+    static void set_key(Key key, bool held);
+    /// Starts a new frame (the runtime calls it first thing in each frame): key edges set
+    /// since the last frame become visible, older ones are forgotten. Axes keep their value
+    /// until written again (the front-end writes the pointer axes every frame).
+    static void begin_frame();
+    /// Everything released (tests).
+    static void reset();
+};
+
+}  // namespace engine
