@@ -320,15 +320,18 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    /// A field of the component.
-    template <class F>
-    TypeBuilder& field(std::string name, F T::*member) {
+    /// A field of the component (a member of T or of one of its bases).
+    template <class F, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& field(std::string name, F C::*member) {
         info_.fields.push_back(FieldInfo{
             std::move(name),
             [member](void* owner, const Data& d, LoadContext& ctx) {
-                Codec<F>::read(d, detail::self<T>(owner).*member, ctx);
+                Codec<F>::read(d, static_cast<C&>(detail::self<T>(owner)).*member, ctx);
             },
-            [member](void* owner) { return Codec<F>::write(detail::self<T>(owner).*member); }});
+            [member](void* owner) {
+                return Codec<F>::write(static_cast<C&>(detail::self<T>(owner)).*member);
+            }});
         return *this;
     }
     /// A static field (of T or of anything else the console should reach through T).
@@ -340,18 +343,24 @@ public:
             [var](void*) { return Codec<F>::write(*var); }});
         return *this;
     }
-    /// An operation without argument.
-    TypeBuilder& op(std::string name, void (T::*fn)()) {
+    /// An operation without argument (of T or of one of its bases).
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& op(std::string name, void (C::*fn)()) {
         info_.ops.push_back(OpInfo{std::move(name), ArgKind::None, false,
-                                   [fn](void* owner, const OpArg&) { (detail::self<T>(owner).*fn)(); }});
+                                   [fn](void* owner, const OpArg&) {
+                                       (static_cast<C&>(detail::self<T>(owner)).*fn)();
+                                   }});
         return *this;
     }
     /// An operation with one int, float, bool or string argument.
-    template <class A>
-    TypeBuilder& op(std::string name, void (T::*fn)(A)) {
+    template <class A, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& op(std::string name, void (C::*fn)(A)) {
         info_.ops.push_back(OpInfo{std::move(name), detail::arg_kind<A>(), false,
                                    [fn](void* owner, const OpArg& a) {
-                                       (detail::self<T>(owner).*fn)(detail::arg_value<A>(a));
+                                       (static_cast<C&>(detail::self<T>(owner)).*fn)(
+                                           detail::arg_value<A>(a));
                                    }});
         return *this;
     }
@@ -373,17 +382,21 @@ public:
         return *this;
     }
     /// A message handler without payload.
-    TypeBuilder& message(std::string name, void (T::*fn)()) {
-        info_.messages.push_back(MessageInfo{
-            std::move(name), [fn](void* owner, const std::any&) { (detail::self<T>(owner).*fn)(); }});
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& message(std::string name, void (C::*fn)()) {
+        info_.messages.push_back(MessageInfo{std::move(name), [fn](void* owner, const std::any&) {
+                                                 (static_cast<C&>(detail::self<T>(owner)).*fn)();
+                                             }});
         return *this;
     }
     /// A message handler taking the payload as P (a payload of another type is ignored).
-    template <class P>
-    TypeBuilder& message(std::string name, void (T::*fn)(const P&)) {
+    template <class P, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& message(std::string name, void (C::*fn)(const P&)) {
         info_.messages.push_back(MessageInfo{std::move(name), [fn](void* owner, const std::any& a) {
                                                  if (auto* p = std::any_cast<P>(&a))
-                                                     (detail::self<T>(owner).*fn)(*p);
+                                                     (static_cast<C&>(detail::self<T>(owner)).*fn)(*p);
                                              }});
         return *this;
     }
