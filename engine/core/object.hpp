@@ -110,6 +110,13 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
+    /// First component of type T; throws MissingReference when the object has none (so a
+    /// missing part fails the current callback only, as a missing reference does).
+    template <class T>
+    T& require_component() const {
+        if (T* t = get_component<T>()) return *t;
+        throw MissingReference(name_ + " has no " + T::kTypeName);
+    }
     /// Every component of type T (or derived).
     template <class T>
     std::vector<T*> get_components() const {
