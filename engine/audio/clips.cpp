@@ -1,0 +1,269 @@
+// Audio clips synthesised from the text recipes under content/sounds, so that the repository
+// holds no recorded sound.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "engine/audio/audio.hpp"
+#include "engine/core/errors.hpp"
+#include "engine/core/runtime.hpp"
+
+namespace engine {
+
+float AudioClip::length() const {
+    return sample_rate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sample_rate)
+                           : 0.0f;
+}
+
+std::shared_ptr<AudioClip> AudioClip::create(std::string name, int sample_rate,
+                                             std::vector<float> samples) {
+    auto c = std::make_shared<AudioClip>();
+    c->name = std::move(name);
+    c->sample_rate = sample_rate;
+    c->samples = std::move(samples);
+    return c;
+}
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+class PlainContext : public LoadContext {
+  public:
+    Object* resolve_object(const std::string&, const Data& where) override {
+        where.fail("a recipe holds no object references");
+    }
+    void check_template(const std::string&, const Data& where) override {
+        where.fail("a recipe holds no template references");
+    }
+    void defer(std::function<void()> fn) override { fn(); }
+};
+
+template <class T>
+T value_or(const Data& map, const char* key, T fallback) {
+    const Data* d = map.find(key);
+    if (!d) return fallback;
+    PlainContext ctx;
+    T v = fallback;
+    Codec<T>::read(*d, v, ctx);
+    return v;
+}
+
+std::string recipe_root() {
+    const std::string& dir = Runtime::get().content_dir();
+    if (!dir.empty()) return dir;
+    if (const char* s = std::getenv("RIDGELINE_SOURCE_DIR")) return std::string(s) + "/content";
+    return "content";
+}
+
+/// Small deterministic noise source (xorshift), so a recipe always gives the same samples.
+class Noise {
+  public:
+    explicit Noise(std::uint32_t seed) : state_(seed ? seed : 0x9e3779b9u) {}
+    float next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return static_cast<float>(state_) / 2147483648.0f - 1.0f;
+    }
+
+  private:
+    std::uint32_t state_;
+};
+
+float wave(const std::string& shape, float phase) {
+    const float p = phase - std::floor(phase);  // 0..1
+    if (shape == "square") return p < 0.5f ? 1.0f : -1.0f;
+    if (shape == "saw") return 2.0f * p - 1.0f;
+    if (shape == "triangle") return 1.0f - 4.0f * std::fabs(p - 0.5f);
+    return std::sin(2.0f * kPi * p);
+}
+
+struct Common {
+    int rate = 22050;
+    float duration = 0.2f;
+    float volume = 0.8f;
+    float attack = 0.005f;
+    float release = 0.02f;
+    float decay = 0.0f;  // exponential decay per second (0: sustained)
+    std::string wave = "sine";
+    size_t count() const {
+        return static_cast<size_t>(std::lround(duration * static_cast<float>(rate)));
+    }
+    /// Gain at time t: attack ramp, exponential decay, release ramp.
+    float envelope(float t) const {
+        float g = std::exp(-decay * t);
+        if (attack > 0.0f && t < attack) g *= t / attack;
+        if (release > 0.0f && duration - t < release) g *= std::max(0.0f, duration - t) / release;
+        return g * volume;
+    }
+};
+
+void check_keys(const Data& d, std::initializer_list<const char*> keys) {
+    for (auto& [k, v] : d.entries) {
+        bool known = false;
+        for (const char* key : keys) known = known || k == key;
+        if (!known) v.fail("unknown recipe key '" + k + "'");
+    }
+}
+
+std::vector<float> floats(const Data& recipe, const char* key) {
+    const Data* d = recipe.find(key);
+    if (!d || !d->is_list() || d->items.empty())
+        recipe.fail(std::string("needs a list '") + key + "'");
+    std::vector<float> out;
+    PlainContext ctx;
+    for (const Data& it : d->items) {
+        float f = 0.0f;
+        Codec<float>::read(it, f, ctx);
+        out.push_back(f);
+    }
+    return out;
+}
+
+struct ClipStore {
+    std::mutex mutex;
+    std::map<std::string, AudioClipRef, std::less<>> by_name;
+};
+
+ClipStore& store() {
+    static ClipStore s;
+    return s;
+}
+
+}  // namespace
+
+AudioClipRef make_clip_from_recipe(const Data& recipe, const std::string& name) {
+    if (!recipe.is_map()) recipe.fail("a sound recipe is a map");
+    check_keys(recipe,
+               {"type", "sample_rate", "duration", "volume", "attack", "release", "decay", "wave",
+                "freq", "from", "to", "freqs", "note", "seed", "lowpass", "wobble"});
+    const std::string type = value_or<std::string>(recipe, "type", "");
+    Common c;
+    c.rate = value_or(recipe, "sample_rate", 22050);
+    if (c.rate != 22050 && c.rate != 44100) recipe.fail("sample_rate must be 22050 or 44100");
+    c.duration = value_or(recipe, "duration", 0.2f);
+    if (!(c.duration > 0.0f && c.duration <= 30.0f)) recipe.fail("duration must be in (0, 30] s");
+    c.volume = std::clamp(value_or(recipe, "volume", 0.8f), 0.0f, 1.0f);
+    c.attack = value_or(recipe, "attack", 0.005f);
+    c.release = value_or(recipe, "release", 0.02f);
+    c.decay = value_or(recipe, "decay", 0.0f);
+    c.wave = value_or<std::string>(recipe, "wave", "sine");
+    const size_t n = c.count();
+    std::vector<float> out(n, 0.0f);
+    const float dt = 1.0f / static_cast<float>(c.rate);
+
+    if (type == "noise_burst" || type == "noise_loop") {
+        Noise noise(static_cast<std::uint32_t>(value_or(recipe, "seed", 1)));
+        // lowpass 0..1: how much each sample keeps of the previous (0 = white noise).
+        const float keep = std::clamp(value_or(recipe, "lowpass", 0.0f), 0.0f, 0.999f);
+        const float wobble = value_or(recipe, "wobble", 0.0f);  // slow swell, in Hz
+        if (type == "noise_loop") {
+            c.attack = c.release = 0.0f;  // seamless ends
+        } else if (!recipe.find("decay")) {
+            c.decay = 10.0f;
+        }
+        float y = 0.0f;
+        for (size_t i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i) * dt;
+            y = keep * y + (1.0f - keep) * noise.next();
+            float g = c.envelope(t);
+            if (wobble > 0.0f) g *= 0.65f + 0.35f * std::sin(2.0f * kPi * wobble * t);
+            out[i] = y * g;
+        }
+        // Low-passed noise is quieter; bring its peak back to the asked volume.
+        float peak = 0.0f;
+        for (float s : out) peak = std::max(peak, std::fabs(s));
+        if (peak > 0.0f && keep > 0.0f)
+            for (float& s : out) s *= c.volume / peak;
+    } else if (type == "tone" || type == "sweep") {
+        const float from =
+            type == "tone" ? value_or(recipe, "freq", 440.0f) : value_or(recipe, "from", 880.0f);
+        const float to = type == "tone" ? from : value_or(recipe, "to", 220.0f);
+        float phase = 0.0f;
+        for (size_t i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i) * dt;
+            out[i] = wave(c.wave, phase) * c.envelope(t);
+            phase += (from + (to - from) * (t / c.duration)) * dt;
+        }
+    } else if (type == "chord") {
+        const std::vector<float> freqs = floats(recipe, "freqs");
+        const float share = 1.0f / static_cast<float>(freqs.size());
+        for (size_t i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i) * dt;
+            float s = 0.0f;
+            for (float f : freqs) s += wave(c.wave, f * t);
+            out[i] = s * share * c.envelope(t);
+        }
+    } else if (type == "arpeggio") {
+        // Notes one after another, each `note` seconds long with its own short envelope.
+        const std::vector<float> freqs = floats(recipe, "freqs");
+        const float note = value_or(recipe, "note", c.duration / static_cast<float>(freqs.size()));
+        if (!(note > 0.0f)) recipe.fail("note must be positive");
+        Common each = c;
+        each.duration = note;
+        for (size_t i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i) * dt;
+            const auto k = std::min(freqs.size() - 1, static_cast<size_t>(t / note));
+            const float local = t - static_cast<float>(k) * note;
+            const bool last = k + 1 == freqs.size();
+            out[i] = wave(c.wave, freqs[k] * local) * (last ? c.envelope(t) : each.envelope(local));
+        }
+    } else {
+        recipe.fail("unknown sound type '" + type +
+                    "' (noise_burst, noise_loop, tone, sweep, chord, arpeggio)");
+    }
+    for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
+    return AudioClip::create(name, c.rate, std::move(out));
+}
+
+AudioClipRef load_audio_clip(std::string_view name) {
+    auto& s = store();
+    {
+        std::lock_guard lock(s.mutex);
+        if (auto it = s.by_name.find(name); it != s.by_name.end()) return it->second;
+    }
+    const std::string rel = "sounds/" + std::string(name) + ".yaml";
+    const std::string path = recipe_root() + "/" + rel;
+    // Names stay inside the sounds folder.
+    if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos ||
+        !std::filesystem::exists(path))
+        throw ContentError("no sound recipe named '" + std::string(name) + "'");
+    AudioClipRef clip =
+        make_clip_from_recipe(Data::parse_file(path, "content/" + rel), std::string(name));
+    std::lock_guard lock(s.mutex);
+    return s.by_name.emplace(std::string(name), clip).first->second;
+}
+
+void register_audio_clip(const std::string& name, AudioClipRef clip) {
+    auto& s = store();
+    std::lock_guard lock(s.mutex);
+    if (clip) clip->name = name;
+    s.by_name[name] = std::move(clip);
+}
+
+void clear_audio_clip_cache() {
+    auto& s = store();
+    std::lock_guard lock(s.mutex);
+    s.by_name.clear();
+}
+
+void Codec<AudioClipRef>::read(const Data& d, AudioClipRef& v, LoadContext&) {
+    v.reset();
+    if (is_null_ref(d)) return;
+    if (!d.is_scalar()) d.fail("expected a sound name");
+    try {
+        v = load_audio_clip(d.scalar);
+    } catch (const ContentError& e) {
+        d.fail(e.what());
+    }
+}
+
+std::string Codec<AudioClipRef>::write(const AudioClipRef& v) {
+    return v && !v->name.empty() ? v->name : "null";
+}
+
+}  // namespace engine

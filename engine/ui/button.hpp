@@ -1,0 +1,3 @@
+#pragma once
+// Buttons live with the other screen elements.
+#include "engine/ui/ui.hpp"

@@ -1,0 +1,271 @@
+// Screen elements: layout, canvases, images, texts and buttons.
+#include "engine/ui/ui.hpp"
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+
+namespace engine {
+
+// --- layout -------------------------------------------------------------------------------
+
+namespace {
+Vec2 g_screen_size{1280.0f, 720.0f};
+}
+
+Vec2 ui_screen_size() {
+    return g_screen_size;
+}
+void set_ui_screen_size(Vec2 size) {
+    g_screen_size = glm::max(size, Vec2(1.0f));
+}
+
+Vec4 UiRect::resolve(Vec4 parent) const {
+    const Vec2 porigin(parent.x, parent.y);
+    const Vec2 psize(parent.z, parent.w);
+    const Vec2 lo = porigin + anchor_min * psize;
+    const Vec2 hi = porigin + anchor_max * psize;
+    // Between split anchors the size grows the anchored span; at one anchor point it is absolute.
+    const Vec2 sz = glm::max((hi - lo) + size, Vec2(0.0f));
+    const Vec2 anchor_point = lo + (hi - lo) * pivot;
+    const Vec2 origin = anchor_point + offset - sz * pivot;
+    return Vec4(origin.x, origin.y, sz.x, sz.y);
+}
+
+void UiRect::describe(RecordBuilder<UiRect>& r) {
+    r.field("anchor_min", &UiRect::anchor_min);
+    r.field("anchor_max", &UiRect::anchor_max);
+    r.field("offset", &UiRect::offset);
+    r.field("size", &UiRect::size);
+    r.field("pivot", &UiRect::pivot);
+}
+
+Canvas* UiElement::canvas() const {
+    for (Object* o = &object(); o; o = o->parent())
+        if (auto* c = o->get_component<Canvas>()) return c;
+    return nullptr;
+}
+
+bool UiElement::visible() const {
+    if (!is_active_and_enabled()) return false;
+    Canvas* c = canvas();
+    return c && c->is_active_and_enabled();
+}
+
+Vec4 UiElement::screen_rect() const {
+    Vec4 parent(0.0f, 0.0f, g_screen_size.x, g_screen_size.y);
+    for (Object* o = object().parent(); o; o = o->parent())
+        if (auto* e = o->get_component<UiElement>()) {
+            parent = e->screen_rect();
+            break;
+        }
+    return rect.resolve(parent);
+}
+
+// --- components ---------------------------------------------------------------------------
+
+void Canvas::describe(TypeBuilder<Canvas>& t) {
+    t.field("sort_order", &Canvas::sort_order);
+}
+
+void Image::set_fill_amount(float f) {
+    fill_amount = std::clamp(f, 0.0f, 1.0f);
+}
+
+void Image::describe(TypeBuilder<Image>& t) {
+    t.field("rect", static_cast<UiRect Image::*>(&Image::rect));
+    t.field("color", &Image::color);
+    t.field("sprite", &Image::sprite);
+    t.field("fill_amount", &Image::fill_amount);
+    t.field("fill_method", &Image::fill_method);
+    t.field("preserve_aspect", &Image::preserve_aspect);
+}
+
+void Text::describe(TypeBuilder<Text>& t) {
+    t.field("rect", static_cast<UiRect Text::*>(&Text::rect));
+    t.field("text", &Text::text);
+    t.field("font_size", &Text::font_size);
+    t.field("color", &Text::color);
+    t.field("alignment", &Text::alignment);
+}
+
+// --- buttons ------------------------------------------------------------------------------
+
+void Codec<ButtonBinding>::read(const Data& d, ButtonBinding& v, LoadContext& ctx) {
+    v = ButtonBinding{};
+    if (!d.is_map()) d.fail("a click binding is {target: PATH, call: Class.Op, arg: ...}");
+    const Data* call = nullptr;
+    for (auto& [key, value] : d.entries) {
+        if (key == "target") {
+            Codec<ObjectRef>::read(value, v.target, ctx);
+        } else if (key == "call") {
+            call = &value;
+        } else if (key == "arg") {
+            if (!value.is_null() && !value.is_scalar()) value.fail("arg must be one value");
+            v.arg = value.scalar;
+            v.has_arg = true;
+        } else {
+            value.fail("unknown click binding key '" + key + "'");
+        }
+    }
+    if (!call || !call->is_scalar()) d.fail("a click binding needs call: Class.Op");
+    const auto dot = call->scalar.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == call->scalar.size())
+        call->fail("call must be Class.Op, not '" + call->scalar + "'");
+    v.component = call->scalar.substr(0, dot);
+    v.op = call->scalar.substr(dot + 1);
+}
+
+namespace {
+/// The text as a YAML flow scalar: plain when it reads back as itself, else double-quoted.
+std::string flow_scalar(const std::string& t) {
+    const bool plain = !t.empty() && t.find_first_of(",:{}[]#&*!|>'\"%@`\\") == std::string::npos &&
+                       t.front() != ' ' && t.back() != ' ' && t.front() != '-' &&
+                       t.front() != '?' && t != "null" && t != "~";
+    if (plain) return t;
+    std::string q = "\"";
+    for (char ch : t) {
+        if (ch == '"' || ch == '\\') q += '\\';
+        q += ch;
+    }
+    return q + "\"";
+}
+}  // namespace
+
+std::string Codec<ButtonBinding>::write(const ButtonBinding& v) {
+    std::string s =
+        "{target: " + Codec<ObjectRef>::write(v.target) + ", call: " + v.component + "." + v.op;
+    if (v.has_arg) s += ", arg: " + flow_scalar(v.arg);
+    return s + "}";
+}
+
+namespace {
+
+/// The argument a binding passes to op: its text converted, or the type's zero when absent.
+OpArg binding_arg(const ButtonBinding& b, const OpInfo& op) {
+    if (op.arg == ArgKind::None) return {};
+    if (b.has_arg) return parse_op_arg(op.arg, b.arg);
+    switch (op.arg) {
+        case ArgKind::Int:
+            return 0;
+        case ArgKind::Float:
+            return 0.0f;
+        case ArgKind::Bool:
+            return false;
+        default:
+            return std::string();
+    }
+}
+
+/// Converts the binding's argument for op; logs and returns false when it does not fit.
+bool convert_arg(const std::string& where, const ButtonBinding& b, const OpInfo& op, OpArg& out) {
+    try {
+        out = binding_arg(b, op);
+        return true;
+    } catch (const std::invalid_argument& e) {
+        log_error(where + b.component + "." + b.op + " argument '" + b.arg + "': " + e.what());
+        return false;
+    }
+}
+
+void fire(Button& button, const ButtonBinding& b) {
+    const std::string where = "Button " + button.object().path() + ": ";
+    // A process-wide holder's operation needs no target object.
+    const TypeInfo* type = TypeRegistry::global().find(b.component);
+    if (type && type->is_static_holder) {
+        const OpInfo* op = type->find_op(b.op);
+        OpArg arg;
+        if (!op) {
+            log_error(where + b.component + " has no operation " + b.op);
+        } else if (convert_arg(where, b, *op, arg)) {
+            const std::string name = b.component + "." + op->name;
+            runtime().guarded(button, name.c_str(), [&] { op->call(nullptr, arg); });
+        }
+        return;
+    }
+    Object* target = b.target.get();
+    if (!target) {
+        log_error(where + "click target is missing");
+        return;
+    }
+    Component* c = target->get_component(b.component);
+    if (!c) {
+        log_error(where + "no " + b.component + " on " + target->path());
+        return;
+    }
+    const OpInfo* op = c->type().find_op(b.op);
+    if (!op) {
+        log_error(where + b.component + " has no operation " + b.op);
+        return;
+    }
+    OpArg arg;
+    if (convert_arg(where, b, *op, arg)) runtime().call_op(*c, op->name, arg);
+}
+
+}  // namespace
+
+bool Button::click() {
+    if (!interactable || !is_active_and_enabled()) return false;
+    // Copied: a call may change this button's bindings or destroy the button.
+    const std::vector<ButtonBinding> bindings = on_click;
+    const auto listeners = listeners_;
+    const Id self = id();
+    for (const ButtonBinding& b : bindings) fire(*this, b);
+    for (const auto& fn : listeners) {
+        if (!handles::lookup(self, handles::Kind::Component)) break;
+        runtime().guarded(*this, "on_click", fn);
+    }
+    return true;
+}
+
+void Button::add_listener(std::function<void()> fn) {
+    listeners_.push_back(std::move(fn));
+}
+
+void Button::remove_all_listeners() {
+    listeners_.clear();
+}
+
+void Button::describe(TypeBuilder<Button>& t) {
+    t.field("rect", static_cast<UiRect Button::*>(&Button::rect));
+    t.field("interactable", &Button::interactable);
+    t.field("on_click", &Button::on_click);
+    t.op("click", &Button::click_op);
+}
+
+void Button::click_op() {
+    click();
+}
+
+// --- renderers ----------------------------------------------------------------------------
+
+void SpriteRenderer::describe(TypeBuilder<SpriteRenderer>& t) {
+    t.field("sprite", &SpriteRenderer::sprite);
+    t.field("color", &SpriteRenderer::color);
+}
+
+MeshPtr MeshFilter::resolved_mesh() const {
+    if (shared_mesh) return shared_mesh;
+    return Mesh::primitive(mesh);
+}
+
+void MeshFilter::describe(TypeBuilder<MeshFilter>& t) {
+    t.field("mesh", &MeshFilter::mesh);
+}
+
+void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
+    t.field("color", &MeshRenderer::color);
+    t.field("texture", &MeshRenderer::texture);
+    t.field("shader", &MeshRenderer::shader);
+}
+
+ENGINE_REGISTER_COMPONENT(Canvas)
+ENGINE_REGISTER_COMPONENT(Image)
+ENGINE_REGISTER_COMPONENT(Text)
+ENGINE_REGISTER_COMPONENT(Button)
+ENGINE_REGISTER_COMPONENT(SpriteRenderer)
+ENGINE_REGISTER_COMPONENT(MeshFilter)
+ENGINE_REGISTER_COMPONENT(MeshRenderer)
+
+}  // namespace engine

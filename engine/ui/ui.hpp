@@ -1,0 +1,260 @@
+#pragma once
+// Screen interface and sprite data: canvases, images, texts, buttons, sprites and textures, and
+// the mesh components of the 3D view. These are data: the front-end draws them; headless, they
+// keep their state so that tests and the console can ask.
+//
+// Screen coordinates are pixels from the bottom-left corner; anchors are fractions of the
+// parent rectangle (the nearest UI element above, else the screen).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/type_registry.hpp"
+
+namespace engine {
+
+// --- textures and sprites ----------------------------------------------------------------------
+
+/// An RGBA8 picture held in memory (row 0 is the bottom row).
+class Texture2D {
+  public:
+    Texture2D(int width, int height);
+    /// A texture of width x height with the given RGBA8 pixels (size must be width*height*4).
+    static std::shared_ptr<Texture2D> create(int width, int height,
+                                             std::vector<std::uint8_t> pixels);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    std::vector<std::uint8_t>& pixels() { return pixels_; }
+    /// Colour of a pixel as 0..1 RGBA (transparent black outside the texture).
+    Vec4 get_pixel(int x, int y) const;
+    /// Sets a pixel from 0..1 RGBA (ignored outside the texture).
+    void set_pixel(int x, int y, Vec4 rgba);
+    /// Fills every pixel with one colour.
+    void fill(Vec4 rgba);
+
+    std::string name;
+
+  private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> pixels_;
+};
+using TextureRef = std::shared_ptr<Texture2D>;
+
+/// A rectangle of a texture shown as a picture.
+class Sprite {
+  public:
+    /// A sprite of texture's rect (x, y, width, height in pixels) with a pivot (0..1).
+    static std::shared_ptr<Sprite> create(TextureRef texture, Vec4 rect, Vec2 pivot = {0.5f, 0.5f},
+                                          float pixels_per_unit = 100.0f);
+
+    const TextureRef& texture() const { return texture_; }
+    Vec4 rect() const { return rect_; }
+    Vec2 pivot() const { return pivot_; }
+    float pixels_per_unit() const { return pixels_per_unit_; }
+    /// Width and height in pixels.
+    Vec2 size() const { return {rect_.z, rect_.w}; }
+
+    std::string name;
+
+  private:
+    TextureRef texture_;
+    Vec4 rect_{0.0f};
+    Vec2 pivot_{0.5f, 0.5f};
+    float pixels_per_unit_ = 100.0f;
+};
+using SpriteRef = std::shared_ptr<Sprite>;
+
+/// The sprite made from the recipe content/sprites/NAME.yaml (or registered under name);
+/// cached. Throws ContentError when there is no such recipe or it is malformed.
+SpriteRef load_sprite(std::string_view name);
+/// Makes a sprite from recipe data (size, color, pivot, pixels_per_unit, shapes).
+SpriteRef make_sprite_from_recipe(const Data& recipe, const std::string& name);
+/// Makes name resolve to sprite (a decoded picture, say) for the rest of the process.
+void register_sprite(const std::string& name, SpriteRef sprite);
+/// Forgets every cached and registered sprite.
+void clear_sprite_cache();
+
+/// A sprite field: a recipe name, or null for no sprite.
+template <>
+struct Codec<SpriteRef> {
+    static void read(const Data& d, SpriteRef& v, LoadContext&);
+    static std::string write(const SpriteRef& v);
+};
+/// A texture field: a sprite recipe name (its texture), or null.
+template <>
+struct Codec<TextureRef> {
+    static void read(const Data& d, TextureRef& v, LoadContext&);
+    static std::string write(const TextureRef& v);
+};
+
+// --- layout -------------------------------------------------------------------------------------
+
+/// Where a UI element sits: anchors as fractions of the parent rectangle, an offset in pixels
+/// from the anchor point, a size in pixels (added to the anchored span when the anchors
+/// differ), and the pivot (0..1) that the offset places.
+struct UiRect {
+    Vec2 anchor_min{0.5f, 0.5f};
+    Vec2 anchor_max{0.5f, 0.5f};
+    Vec2 offset{0.0f, 0.0f};
+    Vec2 size{100.0f, 100.0f};
+    Vec2 pivot{0.5f, 0.5f};
+
+    /// The rectangle (x, y, width, height) inside a parent rectangle.
+    Vec4 resolve(Vec4 parent) const;
+    static void describe(RecordBuilder<UiRect>& r);
+};
+
+/// Size of the screen in pixels that UI layout uses (the front-end sets the window's).
+Vec2 ui_screen_size();
+void set_ui_screen_size(Vec2 size);
+
+enum class FillMethod { None, Horizontal, Radial };
+enum class TextAlignment { Left, Center, Right };
+
+class Canvas;
+
+/// Common part of every screen element: its rectangle and the canvas it belongs to.
+class UiElement : public Component {
+  public:
+    UiRect rect;
+
+    /// The nearest Canvas on this object or above, or nullptr.
+    Canvas* canvas() const;
+    /// Shown: active and enabled, under an active and enabled canvas.
+    bool visible() const;
+    /// The rectangle on screen in pixels (x, y, width, height).
+    Vec4 screen_rect() const;
+};
+
+/// A screen layer; every UI element below it belongs to it.
+class Canvas : public Component {
+    ENGINE_COMPONENT(Canvas)
+  public:
+    int sort_order = 0;
+    static void describe(TypeBuilder<Canvas>& t);
+};
+
+/// A coloured, possibly partly filled, picture.
+class Image : public UiElement {
+    ENGINE_COMPONENT(Image)
+  public:
+    Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+    SpriteRef sprite;
+    float fill_amount = 1.0f;
+    FillMethod fill_method = FillMethod::None;
+    bool preserve_aspect = false;
+
+    /// Sets the fill amount, clamped to 0..1.
+    void set_fill_amount(float f);
+    static void describe(TypeBuilder<Image>& t);
+};
+
+/// A line of text.
+class Text : public UiElement {
+    ENGINE_COMPONENT(Text)
+  public:
+    std::string text;
+    int font_size = 14;
+    Vec4 color{0.0f, 0.0f, 0.0f, 1.0f};
+    TextAlignment alignment = TextAlignment::Left;
+
+    void set_text(std::string t) { text = std::move(t); }
+    static void describe(TypeBuilder<Text>& t);
+};
+
+/// One call of a button: operation op of the component of class `component` on target, with
+/// arg converted to the operation's argument when has_arg (else the type's zero). When
+/// `component` names a static holder, its static operation is called and target is unused.
+/// In scene files: {target: PATH, call: "Class.Op", arg: "..."}.
+struct ButtonBinding {
+    ObjectRef target;
+    std::string component;
+    std::string op;
+    std::string arg;
+    bool has_arg = false;
+};
+
+template <>
+struct Codec<ButtonBinding> {
+    static void read(const Data& d, ButtonBinding& v, LoadContext& ctx);
+    static std::string write(const ButtonBinding& v);
+};
+
+/// A pressable element.
+class Button : public UiElement {
+    ENGINE_COMPONENT(Button)
+  public:
+    bool interactable = true;
+    std::vector<ButtonBinding> on_click;
+
+    /// Fires every binding (and listener) once when the object is active in the hierarchy,
+    /// the button enabled and interactable; returns whether it fired.
+    bool click();
+    /// Adds a code listener fired after the bindings on each click.
+    void add_listener(std::function<void()> fn);
+    void remove_all_listeners();
+    static void describe(TypeBuilder<Button>& t);
+
+  private:
+    void click_op();
+    std::vector<std::function<void()>> listeners_;
+};
+
+// --- 2D and 3D renderers -----------------------------------------------------------------------
+
+/// A sprite drawn in the world at its object's transform.
+class SpriteRenderer : public Component {
+    ENGINE_COMPONENT(SpriteRenderer)
+  public:
+    SpriteRef sprite;
+    Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+    static void describe(TypeBuilder<SpriteRenderer>& t);
+};
+
+/// Triangle geometry in object space (indices: three per triangle).
+struct Mesh {
+    std::string name;
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;
+    std::vector<Vec4> colors;  // empty: white
+    std::vector<std::uint32_t> indices;
+
+    /// A built-in shape by name ("cube", "plane", "quad", "sphere"), or nullptr.
+    static std::shared_ptr<Mesh> primitive(std::string_view name);
+};
+using MeshPtr = std::shared_ptr<Mesh>;
+
+/// The geometry of an object: a mesh recipe name, or a mesh built by code.
+class MeshFilter : public Component {
+    ENGINE_COMPONENT(MeshFilter)
+  public:
+    std::string mesh;     // recipe name (a built-in shape or a front-end recipe)
+    MeshPtr shared_mesh;  // set by code; wins over the name
+
+    /// shared_mesh, else the built-in shape named by mesh (or nullptr).
+    MeshPtr resolved_mesh() const;
+    static void describe(TypeBuilder<MeshFilter>& t);
+};
+
+/// Draws the object's MeshFilter with a colour, an optional texture and a shader by name.
+class MeshRenderer : public Component {
+    ENGINE_COMPONENT(MeshRenderer)
+  public:
+    Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+    TextureRef texture;
+    std::string shader = "lit";
+    static void describe(TypeBuilder<MeshRenderer>& t);
+};
+
+}  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::FillMethod, {{0, "None"}, {1, "Horizontal"}, {2, "Radial"}})
+ENGINE_ENUM_NAMES(engine::TextAlignment, {{0, "Left"}, {1, "Center"}, {2, "Right"}})
