@@ -19,9 +19,11 @@ struct Table {
     std::vector<std::uint32_t> free_list;
 };
 
+// Never destroyed: objects still alive at process exit are freed after every other static,
+// and their handles must still find the table then.
 Table& table() {
-    static Table t;
-    return t;
+    static Table* t = new Table;
+    return *t;
 }
 
 }  // namespace

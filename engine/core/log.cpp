@@ -12,8 +12,8 @@ struct Sinks {
 };
 
 Sinks& sinks() {
-    static Sinks s;
-    return s;
+    static Sinks* s = new Sinks;  // outlives every other static (lines written at exit)
+    return *s;
 }
 
 void write(LogLevel level, std::string_view text) {

@@ -19,8 +19,11 @@ namespace engine {
 // --- 1. state ----------------------------------------------------------------------------------
 
 Runtime& Runtime::get() {
-    static Runtime r;
-    return r;
+    // Never destroyed: the scene's objects would otherwise be torn down after the statics
+    // their components use (the physics world, the mixer) are gone. Call clear_scene() first
+    // for an orderly end.
+    static Runtime* r = new Runtime;
+    return *r;
 }
 
 Runtime::Runtime() : impl_(std::make_unique<Impl>()) {}
@@ -36,8 +39,8 @@ long frame_now() { return Runtime::get().frame_count(); }
 
 namespace {
 std::map<int, std::function<void(std::string_view)>>& platform_sinks() {
-    static std::map<int, std::function<void(std::string_view)>> s;
-    return s;
+    static auto* s = new std::map<int, std::function<void(std::string_view)>>;
+    return *s;
 }
 int next_platform_sink = 1;
 

@@ -218,8 +218,8 @@ const MessageInfo* TypeInfo::find_message(std::string_view n) const {
 }
 
 TypeRegistry& TypeRegistry::global() {
-    static TypeRegistry r;
-    return r;
+    static TypeRegistry* r = new TypeRegistry;  // components destroyed at exit still ask it
+    return *r;
 }
 
 const TypeInfo& TypeRegistry::add(std::unique_ptr<TypeInfo> info) {
