@@ -31,6 +31,48 @@ void AdIDs::load_settings(const std::string& path) {
     Cipher_Passwords = phrase;
 }
 
+void AdIDs::describe(engine::TypeBuilder<AdIDs>& t) {
+#define ADIDS_FIELD(name) t.static_field(#name, &AdIDs::name)
+    ADIDS_FIELD(AdmobBannerID);
+    ADIDS_FIELD(AdmobInterID);
+    ADIDS_FIELD(LeadboltAppTrackerID);
+    ADIDS_FIELD(HeyZapPublisherKey);
+    ADIDS_FIELD(FlurryID);
+    ADIDS_FIELD(PackageName);
+    ADIDS_FIELD(GoogleAnalyticsID);
+    ADIDS_FIELD(AppName);
+    ADIDS_FIELD(AppBundleID);
+    ADIDS_FIELD(UnityAdID);
+    ADIDS_FIELD(StartAppID);
+    // Cipher_Passwords is left out on purpose: the console never shows the pass phrase.
+    ADIDS_FIELD(ShowNewVersionDialog);
+    ADIDS_FIELD(ShowMiniAdIconOnGameStart);
+    ADIDS_FIELD(LoadingWaitTimeOnGameStart);
+    ADIDS_FIELD(ForceDownloadNewGameOnCancelButtonClick);
+    ADIDS_FIELD(EnableDelayForbuttonsOnDialogs);
+    ADIDS_FIELD(EnableDelayForLevelSelectionLoadingPanel);
+    ADIDS_FIELD(ShowBigBannerOnGameStart);
+    ADIDS_FIELD(ShowBigBannerOnMainMenu);
+    ADIDS_FIELD(AdMobAppID);
+    ADIDS_FIELD(_bannerAdUnitId);
+    ADIDS_FIELD(_bannerAdUnit2Id);
+    ADIDS_FIELD(_BigBannerAdUnitId);
+    ADIDS_FIELD(_interstitialOnSelectionId);
+    ADIDS_FIELD(_interstitialOnGpEndId);
+    ADIDS_FIELD(_interstitialOnExit);
+    ADIDS_FIELD(_VideoOnRewardId);
+    ADIDS_FIELD(_NativeAdID);
+    ADIDS_FIELD(_AdcolonyAppID_Android);
+    ADIDS_FIELD(_AdcolonyBannerID);
+    ADIDS_FIELD(_AdcolonyInterstitialID);
+    ADIDS_FIELD(_AdcolonyRewardedVideoID);
+    ADIDS_FIELD(_LevelSelectionId);
+    ADIDS_FIELD(_ModeSelectionId);
+    ADIDS_FIELD(_SingleVSMultiplayerId);
+    ADIDS_FIELD(_SnapAndroidAppID);
+#undef ADIDS_FIELD
+}
+
 void AdIDs::reset() {
     for (Text* t : {&AdmobBannerID,
                     &AdmobInterID,
@@ -64,5 +106,7 @@ void AdIDs::reset() {
     }
     Cipher_Passwords.clear();
 }
+
+ENGINE_REGISTER_STATIC(AdIDs)
 
 }  // namespace WexAdSdk

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/type_registry.hpp"
+
 namespace WexAdSdk {
 
 /// Thrown by AdIDs::load_settings when the settings file or its pass phrase is unusable.
@@ -63,6 +65,8 @@ class AdIDs {
     static void load_settings(const std::string& path);
     /// True when text is a usable pass phrase: exactly 16 ASCII letters and digits.
     static bool is_valid_pass_phrase(const std::string& text);
+    /// The console view: every field but the pass phrase.
+    static void describe(engine::TypeBuilder<AdIDs>& t);
     /// Back to the defaults, the pass phrase included (tests only).
     static void reset();
 };

@@ -1,11 +1,12 @@
 #include "game/ads/QuorvaneAds.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/platform/platform.hpp"
 #include "game/ads/AdIDs.hpp"
+#include "game/ads/IuserInIcentivizedCallback.hpp"
+#include "game/ads/NetworkHandler.hpp"
 #include "game/ads/UtilsWexSdk.hpp"
 #include "game/ads/config_document.hpp"
 
@@ -161,21 +162,74 @@ void QuorvaneAds::readDataLocally() {
     UtilsWexSdk::Log("Error reading file from network: REading Locally");
     try {
         const std::string name = packageName.value_or("");
-        const std::string path = resources_dir + "/" + name + ".xml";
-        std::ifstream in(path, std::ios::binary);
-        if (!name.empty() && in) {
-            std::ostringstream text;
-            text << in.rdbuf();
-            setDataObj(text.str());
+        const std::optional<std::string> text = engine::Platform::load_text_resource(name);
+        if (text) {
+            setDataObj(*text);
         } else {
             UtilsWexSdk::Log(name + ".xml not found or not readable");
-            engine::log_error("File not found: " + path);
+            engine::log_error("File not found: " + engine::Platform::resources_dir() + "/" + name +
+                              ".xml");
         }
     } catch (const std::exception&) {
         // A resource copy that does not parse ends the fallback silently.
         return;
     }
     isDataRead = true;
+}
+
+void QuorvaneAds::setConfig(bool debugMode, std::string mpackageName, std::string AppName,
+                            std::string AppBundleVersion,
+                            const std::shared_ptr<NetworkHandler>& networkHandObj,
+                            int screen_Orientation) {
+    Current_ScreenOrientation = screen_Orientation;
+    HaltEverything = !UtilsWexSdk::isInternetConnected();
+    UtilsWexSdk::isDebugOn = debugMode;
+    if (HaltEverything) {
+        engine::debug_log("WEX SDK::Internet not Available. Dont Expect any ads.");
+        return;
+    }
+    packageName = mpackageName;
+    networkHandObj->set_Package(mpackageName);
+    AdIDs::AppName = std::move(AppName);
+    AdIDs::AppBundleID = std::move(AppBundleVersion);
+}
+
+void QuorvaneAds::init(Text data) {
+    if (!HaltEverything) {
+        if (data) {
+            setDataObj(std::move(data));
+        } else {
+            readDataLocally();
+        }
+    }
+    quorvaneAdsSdk_initialized = true;
+}
+
+void QuorvaneAds::VideoAdRewardedEvent(int amount) {
+    if (callbackObj) {
+        callbackObj->incentivizeUsers();
+        UtilsWexSdk::Log("The Video was successfully shown. User shall be rewarded.");
+    } else {
+        UtilsWexSdk::Log("CallbackObj is Null..User will not be rewarded.");
+    }
+}
+
+void QuorvaneAds::describe(engine::TypeBuilder<QuorvaneAds>& t) {
+    t.static_field("dataObj", &dataObj);
+    t.static_field("PackageA", &PackageA);
+    t.static_field("PackageB", &PackageB);
+    t.static_field("PackageC", &PackageC);
+    t.static_field("PackageD", &PackageD);
+    t.static_field("PackageE", &PackageE);
+    t.static_field("xmlURL", &xmlURL);
+    t.static_field("isBackFilledEnabled", &isBackFilledEnabled);
+    t.static_field("CrossPromoPackages", &CrossPromoPackages);
+    t.static_field("WEX_SDK_Version", &WEX_SDK_Version);
+    t.static_field("isDataRead", &isDataRead);
+    t.static_field("packageName", &packageName);
+    t.static_field("HaltEverything", &HaltEverything);
+    t.static_field("Current_ScreenOrientation", &Current_ScreenOrientation);
+    t.static_field("quorvaneAdsSdk_initialized", &quorvaneAdsSdk_initialized);
 }
 
 void QuorvaneAds::reset() {
@@ -196,7 +250,9 @@ void QuorvaneAds::reset() {
     HaltEverything = false;
     Current_ScreenOrientation = 1;
     quorvaneAdsSdk_initialized = false;
-    resources_dir.clear();
+    callbackObj.reset();
 }
+
+ENGINE_REGISTER_STATIC(QuorvaneAds)
 
 }  // namespace WexAdSdk

@@ -8,7 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/type_registry.hpp"
+
 namespace WexAdSdk {
+
+class NetworkHandler;
+class IuserInIcentivizedCallback;
 
 /// A configuration document that does not parse, or lacks a required attribute. attribute() is
 /// the missing attribute's name, empty for a parse failure.
@@ -52,8 +57,21 @@ class QuorvaneAds {
     static constexpr int ScreenOrientation_Portrait = 2;
     static inline int Current_ScreenOrientation = 1;
     static inline bool quorvaneAdsSdk_initialized = false;
-    /// Folder of the game's text resources; the resource copy is "<packageName>.xml" in it.
-    static inline std::string resources_dir;
+
+    // The reward hook (nothing in the game registers one).
+    static inline std::shared_ptr<IuserInIcentivizedCallback> callbackObj;
+
+    /// Stores the settings, checks the network and starts the fetch through networkHandObj;
+    /// offline it logs the offline message and halts the layer for the rest of the run.
+    static void setConfig(bool debugMode, std::string mpackageName, std::string AppName,
+                          std::string AppBundleVersion,
+                          const std::shared_ptr<NetworkHandler>& networkHandObj,
+                          int screen_Orientation);
+    /// Completion of the fetch: parses data, or reads the resource copy when data is null, then
+    /// marks the layer initialised (not when the parse throws).
+    static void init(Text data);
+    /// A rewarded video was watched: calls callbackObj when registered (amount unused).
+    static void VideoAdRewardedEvent(int amount);
 
     /// Parses dataObj (a document type declaration is accepted, never fetched or expanded) and
     /// runs getIDs. Throws ConfigDocumentError; a parse failure changes nothing.
@@ -78,10 +96,12 @@ class QuorvaneAds {
     /// Accepts the first document only (unless halted) and parses it; ParseJson's errors pass
     /// through.
     static void setDataObj(Text obj);
-    /// Reads the resource copy "<resources_dir>/<packageName>.xml" into setDataObj; a missing
+    /// Reads the text resource named packageName (engine::Platform) into setDataObj; a missing
     /// copy is logged, an unreadable one is silent.
     static void readDataLocally();
 
+    /// The console view of the layer's state.
+    static void describe(engine::TypeBuilder<QuorvaneAds>& t);
     /// Back to the defaults (tests only).
     static void reset();
 };

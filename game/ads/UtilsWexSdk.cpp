@@ -1,9 +1,14 @@
 #include "game/ads/UtilsWexSdk.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/store/store.hpp"
 
 namespace WexAdSdk {
+
+std::function<bool()> UtilsWexSdk::reachability = [] {
+    return engine::Platform::network_reachable();
+};
 
 void UtilsWexSdk::Log(std::string_view msg) {
     if (isDebugOn) engine::debug_log(msg);
@@ -56,7 +61,7 @@ void UtilsWexSdk::setRating() {
 void UtilsWexSdk::reset() {
     isDebugOn = false;
     appRateKey = "WEXAppRatedOrNot";
-    reachability = [] { return true; };
+    reachability = [] { return engine::Platform::network_reachable(); };
 }
 
 }  // namespace WexAdSdk

@@ -13,9 +13,9 @@ class UtilsWexSdk {
 
     static inline bool isDebugOn = false;
     static inline std::string appRateKey = "WEXAppRatedOrNot";
-    /// Platform reachability (carrier or local network up); connected by the platform layer,
-    /// reachable until then. It never contacts a host.
-    static inline std::function<bool()> reachability = [] { return true; };
+    /// Platform reachability (carrier or local network up): engine::Platform::network_reachable
+    /// unless replaced. It never contacts a host.
+    static std::function<bool()> reachability;
 
     /// Writes msg to the debug log only while isDebugOn is set.
     static void Log(std::string_view msg);

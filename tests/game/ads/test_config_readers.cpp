@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/store/store.hpp"
 #include "game/ads/AdIDs.hpp"
 #include "game/ads/QuorvaneAds.hpp"
@@ -389,7 +390,7 @@ TEST_F(ConfigReaders, SetDataObjAcceptsTheFirstDocumentOnly) {
 TEST_F(ConfigReaders, ResourceCopyFallback) {
     const std::string dir = std::string(RIDGELINE_BINARY_DIR) + "/test_game_ads_resources";
     std::filesystem::create_directories(dir);
-    QuorvaneAds::resources_dir = dir;
+    engine::Platform::set_resources_dir(dir);
 
     QuorvaneAds::packageName = "com.example.missing";
     {
@@ -400,7 +401,7 @@ TEST_F(ConfigReaders, ResourceCopyFallback) {
     }
 
     SetUp();
-    QuorvaneAds::resources_dir = dir;
+    engine::Platform::set_resources_dir(dir);
     QuorvaneAds::packageName = "com.example.broken";
     std::ofstream(dir + "/com.example.broken.xml") << "<Config><IDs";
     engine::LogCapture log;
@@ -409,7 +410,7 @@ TEST_F(ConfigReaders, ResourceCopyFallback) {
     EXPECT_TRUE(log.lines().empty());
 
     SetUp();
-    QuorvaneAds::resources_dir = dir;
+    engine::Platform::set_resources_dir(dir);
     QuorvaneAds::packageName = "com.example.good";
     std::ofstream(dir + "/com.example.good.xml") << document({full_entry()});
     QuorvaneAds::readDataLocally();

@@ -1,0 +1,78 @@
+#include "app/common/app_options.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <iostream>
+
+#include "engine/console/console.hpp"
+
+namespace app {
+
+std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
+    CLI::App cli{"Ridgeline: a 3D hunting and sniper game", "ridgeline"};
+    o.content_dir = RIDGELINE_CONTENT_DIR;
+    std::uint64_t seed = 0;
+    cli.add_flag("--headless", o.headless, "Run without a window (the console)");
+    cli.add_option("--script", o.script, "Console script to run (- for standard input)");
+    cli.add_option("--content", o.content_dir, "Content folder")->capture_default_str();
+    cli.add_option("--data-dir", o.data_dir,
+                   "Data folder for the store and the log (default $XDG_DATA_HOME/ridgeline)");
+    cli.add_option("--dt", o.dt, "Fixed real frame time of a headless run, in seconds")
+        ->capture_default_str();
+    cli.add_flag("--offline", o.offline, "Act as if the network were unreachable");
+    cli.add_option("--platform", o.platform, "Platform identity")
+        ->check(CLI::IsMember({"desktop", "android"}))
+        ->capture_default_str();
+    auto* seed_opt = cli.add_option("--seed", seed, "Seed of the game's random numbers");
+    std::string size;
+    cli.add_flag("--fullscreen", o.fullscreen, "Open the window full-screen");
+    auto* size_opt = cli.add_option("--size", size, "Window size WIDTHxHEIGHT (default 1280x720)");
+    cli.add_option("--screenshot", o.screenshots,
+                   "Save frame FRAME (counted from 1) of the window as a PNG file at PATH")
+        ->type_name("FRAME PATH");
+    cli.add_option("--bench-frames", o.bench_frames,
+                   "Time N frames in the window, print where the time went, then end")
+        ->check(CLI::PositiveNumber);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        std::cout << cli.help();
+        return engine::kConsoleOk;
+    } catch (const CLI::ParseError& e) {
+        std::cout << "error: " << e.what() << "\n";
+        return engine::kConsoleBadInput;
+    }
+    if (!(o.dt > 0.0f) || !std::isfinite(o.dt)) {
+        std::cout << "error: --dt must be a positive number of seconds\n";
+        return engine::kConsoleBadInput;
+    }
+    if (size_opt->count()) {
+        const auto x = size.find('x');
+        int w = 0, h = 0;
+        try {
+            if (x != std::string::npos) {
+                size_t used_w = 0, used_h = 0;
+                w = std::stoi(size.substr(0, x), &used_w);
+                h = std::stoi(size.substr(x + 1), &used_h);
+                if (used_w != x || used_h != size.size() - x - 1) w = h = 0;
+            }
+        } catch (const std::logic_error&) {
+            w = h = 0;
+        }
+        if (w < 64 || h < 64 || w > 16384 || h > 16384) {
+            std::cout << "error: --size must be WIDTHxHEIGHT, each 64 to 16384 pixels\n";
+            return engine::kConsoleBadInput;
+        }
+        o.window_width = w;
+        o.window_height = h;
+    }
+    for (const auto& [frame, path] : o.screenshots)
+        if (frame < 1 || path.empty()) {
+            std::cout << "error: --screenshot needs a frame from 1 and a file path\n";
+            return engine::kConsoleBadInput;
+        }
+    if (seed_opt->count()) o.seed = seed;
+    return std::nullopt;
+}
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#pragma once
+// The game executable's command-line options, shared by the headless runner and the window.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+struct AppOptions {
+    bool headless = false;
+    std::string script;       // a console script file, "-" for standard input, "" for none
+    std::string content_dir;  // the content folder (default: the one compiled in)
+    std::string data_dir;     // "" means the default data folder
+    float dt = 1.0f / 60.0f;  // fixed real frame time of a headless run, seconds
+    bool offline = false;
+    std::string platform = "desktop";  // desktop or android
+    std::optional<std::uint64_t> seed;
+
+    // The window (ignored with --headless).
+    bool fullscreen = false;
+    int window_width = 1280;
+    int window_height = 720;
+    std::vector<std::pair<int, std::string>> screenshots;  // (frame from 1, PNG path)
+    int bench_frames = 0;                                  // > 0: time that many frames, then end
+};
+
+/// Parses the command line into options. Returns nullopt to go on, or the exit status to end
+/// with at once (0 after --help, 2 after a bad option, printed as "error: ...").
+std::optional<int> parse_app_options(int argc, char** argv, AppOptions& options);
+
+}  // namespace app

@@ -1,0 +1,97 @@
+#include "app/common/game_session.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "engine/console/console.hpp"
+#include "engine/core/errors.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/net/http.hpp"
+#include "engine/net/reachability.hpp"
+#include "engine/platform/platform.hpp"
+#include "engine/store/store.hpp"
+
+namespace app {
+namespace {
+
+std::string utc_timestamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+}  // namespace
+
+GameSession::GameSession(std::ostream& out) : out_(out) {
+    log_sink_ = engine::add_log_sink([this](engine::LogLevel level, std::string_view text) {
+        for (const std::string& line : engine::format_log_lines(level, text)) {
+            out_ << "log: " << line << "\n";
+            write_log_file(line);
+        }
+        out_.flush();
+    });
+    platform_sink_ = engine::add_platform_sink([this](std::string_view event) {
+        out_ << "platform: " << event << "\n" << std::flush;
+    });
+}
+
+GameSession::~GameSession() {
+    // The game's objects go now, while everything they may call on their way out still exists
+    // (the process-wide tables are torn down in no fixed order after main returns).
+    for (engine::Object* o : engine::runtime().roots()) o->set_survives_load(false);
+    engine::runtime().clear_scene();
+    engine::remove_log_sink(log_sink_);
+    engine::remove_platform_sink(platform_sink_);
+    engine::runtime().hooks().after_update = nullptr;
+}
+
+void GameSession::write_log_file(const std::string& line) {
+    if (!log_file_.is_open()) return;
+    log_file_ << utc_timestamp() << " " << line << "\n";
+    log_file_.flush();
+}
+
+std::optional<int> GameSession::start(const AppOptions& o) {
+    // The data folder: the store and the log file live there. When it cannot be made, the store
+    // falls back to memory (and says so on the log) and the game still runs.
+    data_dir_ = engine::resolve_data_dir(o.data_dir);
+    std::error_code ec;
+    std::filesystem::create_directories(data_dir_, ec);
+    if (ec) engine::log_warning("cannot create the data folder " + data_dir_ + ": " + ec.message());
+    log_file_.open(data_dir_ + "/ridgeline.log", std::ios::app);
+    engine::set_store(engine::open_store_file(data_dir_ + "/store.sqlite"));
+
+    engine::set_offline(o.offline);
+    if (o.seed) std::srand(static_cast<unsigned>(*o.seed));
+
+    engine::Platform::set_android(o.platform == "android");
+    engine::Platform::set_content_dir(o.content_dir);
+    // The shipped (encrypted) copies are build products: with the compiled-in content folder,
+    // and no streaming folder inside it, they come from the build tree.
+    if (!std::filesystem::is_directory(o.content_dir + "/streaming") &&
+        o.content_dir == RIDGELINE_CONTENT_DIR &&
+        std::filesystem::is_directory(RIDGELINE_BUILD_STREAMING_DIR))
+        engine::Platform::set_streaming_assets_dir(RIDGELINE_BUILD_STREAMING_DIR);
+    engine::Platform::set_persistent_data_dir(data_dir_);
+
+    try {
+        engine::runtime().set_content_dir(o.content_dir);
+        engine::runtime().validate_content();
+    } catch (const engine::ContentError& e) {
+        out_ << "error: " << e.what() << "\n" << std::flush;
+        write_log_file(std::string("[error] ") + e.what());
+        return engine::kConsoleBadInput;
+    }
+    engine::runtime().hooks().after_update = [] { engine::Http::instance().poll(); };
+    return std::nullopt;
+}
+
+}  // namespace app

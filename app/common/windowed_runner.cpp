@@ -1,0 +1,140 @@
+#include "app/common/windowed_runner.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+
+#include "app/common/game_session.hpp"
+#include "app/common/headless_runner.hpp"
+#include "engine/console/console.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/platform/platform.hpp"
+#include "frontend/frame_stats.hpp"
+#include "frontend/game_window.hpp"
+
+namespace app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Hangs the window into the frame's input and render steps for its lifetime (keeping any
+/// hook that was there), and times each frame.
+class WindowHooks {
+  public:
+    explicit WindowHooks(frontend::GameWindow& window) : window_(window) {
+        auto& h = engine::runtime().hooks();
+        previous_input_ = h.input;
+        previous_render_ = h.render;
+        h.input = [this] {
+            if (previous_input_) previous_input_();
+            window_.poll();
+        };
+        h.render = [this] {
+            if (previous_render_) previous_render_();
+            window_.draw();
+        };
+    }
+    ~WindowHooks() {
+        auto& h = engine::runtime().hooks();
+        h.input = previous_input_;
+        h.render = previous_render_;
+    }
+
+  private:
+    frontend::GameWindow& window_;
+    std::function<void()> previous_input_, previous_render_;
+};
+
+/// Runs one frame of real_dt seconds and adds its times to stats.
+void timed_step(frontend::GameWindow& window, float real_dt, frontend::FrameStats& stats) {
+    const auto start = Clock::now();
+    engine::runtime().step(real_dt);
+    const double total = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto t = window.last_draw_times();
+    stats.add(total, std::max(0.0, total - t.render - t.ui - t.present), t.render, t.ui);
+}
+
+bool should_stop(const frontend::GameWindow& window) {
+    return window.closed() || engine::Platform::quit_requested();
+}
+
+}  // namespace
+
+int run_windowed(const AppOptions& o, std::ostream& out) {
+    frontend::WindowSettings settings;
+    settings.width = o.window_width;
+    settings.height = o.window_height;
+    settings.fullscreen = o.fullscreen;
+    settings.screenshots = o.screenshots;
+    // A benchmark counts frames as fast as they come, each part finished before the next.
+    settings.vsync = o.bench_frames == 0;
+    settings.finish_each_part = o.bench_frames > 0;
+    std::string why;
+    auto window = frontend::GameWindow::open(settings, why);
+    if (!window) {
+        out << "No display for the game's window (" << why
+            << "); running headless instead (--headless asks for that directly).\n"
+            << std::flush;
+        return run_headless(o, out);
+    }
+
+    GameSession session(out);
+    if (auto status = session.start(o)) return *status;
+    engine::Platform::set_windowed(true);
+    WindowHooks hooks(*window);
+    auto print_messages = [&] {
+        for (const std::string& m : window->take_messages()) out << m << "\n" << std::flush;
+    };
+
+    int status = engine::kConsoleOk;
+    bool quit = false;
+    if (!o.script.empty()) {
+        engine::Console console(out, o.dt);
+        console.set_quit_check([&window]() -> std::optional<int> {
+            if (engine::Platform::quit_requested()) return engine::Platform::exit_code();
+            if (window->closed()) return 0;
+            return std::nullopt;
+        });
+        if (o.script == "-") {
+            status = console.run_script(std::cin);
+        } else {
+            std::ifstream in(o.script);
+            if (!in) {
+                out << "error: cannot read the script " << o.script << "\n" << std::flush;
+                return engine::kConsoleBadInput;
+            }
+            status = console.run_script(in);
+        }
+        print_messages();
+        quit = console.quit_code().has_value() || o.bench_frames == 0;
+    } else {
+        if (engine::runtime().build_list().empty()) {
+            out << "error: content/build.yaml: the build list is empty\n" << std::flush;
+            return engine::kConsoleBadInput;
+        }
+        engine::runtime().load_scene_now(engine::runtime().build_list().front().name);
+    }
+
+    frontend::FrameStats stats;
+    auto last = Clock::now();
+    while (!quit && !should_stop(*window)) {
+        const auto now = Clock::now();
+        // Real time, but never a huge leap after a stall (a dragged window, a breakpoint).
+        const float dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.001f, 0.1f);
+        last = now;
+        timed_step(*window, o.bench_frames > 0 ? o.dt : dt, stats);
+        print_messages();
+        if (o.bench_frames > 0 && stats.frames() >= o.bench_frames) break;
+    }
+    if (o.bench_frames > 0) {
+        const auto [w, h] = window->size();
+        stats.report(out, w, h);
+    }
+    if (engine::Platform::quit_requested() && o.script.empty())
+        status = engine::Platform::exit_code();
+    out.flush();
+    return status;
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+#include "frontend/frame_stats.hpp"
+
+#include <iomanip>
+#include <ostream>
+
+namespace frontend {
+
+void FrameStats::add(double total, double update, double render, double ui) {
+    ++frames_;
+    total_ += total;
+    update_ += update;
+    render_ += render;
+    ui_ += ui;
+}
+
+double FrameStats::fps() const {
+    return total_ > 0.0 ? frames_ / total_ : 0.0;
+}
+
+void FrameStats::report(std::ostream& out, int width, int height) const {
+    auto share = [&](double part) { return total_ > 0.0 ? 100.0 * part / total_ : 0.0; };
+    const double other = total_ - update_ - render_ - ui_;
+    out << std::fixed << std::setprecision(1) << "bench: " << frames_ << " frames at " << width
+        << "x" << height << ", " << fps() << " FPS, " << (frames_ ? 1000.0 * total_ / frames_ : 0.0)
+        << " ms a frame\n"
+        << "bench: update " << share(update_) << "%, render " << share(render_) << "%, ui "
+        << share(ui_) << "%, other " << share(other > 0.0 ? other : 0.0) << "%\n";
+}
+
+}  // namespace frontend

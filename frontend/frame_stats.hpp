@@ -1,0 +1,23 @@
+#pragma once
+// Where the frames' time goes: the game's update, rendering the 3D view, and drawing the
+// interface, summed over a run and printed as a small report.
+#include <iosfwd>
+
+namespace frontend {
+
+class FrameStats {
+  public:
+    /// Adds one frame's times in seconds (total includes the other three and anything else).
+    void add(double total, double update, double render, double ui);
+    int frames() const { return frames_; }
+    /// Frames per second over the frames added (0 before any).
+    double fps() const;
+    /// Prints frames, FPS and the share of update, render and UI in the frame time.
+    void report(std::ostream& out, int width, int height) const;
+
+  private:
+    int frames_ = 0;
+    double total_ = 0.0, update_ = 0.0, render_ = 0.0, ui_ = 0.0;
+};
+
+}  // namespace frontend

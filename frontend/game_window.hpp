@@ -1,0 +1,60 @@
+#pragma once
+// The game's window: an SDL2 window with an OpenGL 3.3 core context, the 3D view, the on-screen
+// interface, device input and sound. The app hangs poll() into the frame's input step and draw()
+// into its render step, so every runtime frame (a console script's too) is shown.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frontend/frame_stats.hpp"
+
+namespace frontend {
+
+/// How to open the window.
+struct WindowSettings {
+    int width = 1280;  // pixels
+    int height = 720;  // pixels
+    bool fullscreen = false;
+    bool vsync = true;
+    /// Wait for each frame's drawing to finish before timing the next part (benchmarks).
+    bool finish_each_part = false;
+    std::string title = "Ridgeline";
+    /// Frames to save as PNG files: (frame number counted from 1, path).
+    std::vector<std::pair<int, std::string>> screenshots;
+};
+
+class GameWindow {
+  public:
+    /// Opens the window, its GL context, the interface and sound; nullptr, with the reason in
+    /// why, when there is no display (or no usable OpenGL 3.3).
+    static std::unique_ptr<GameWindow> open(const WindowSettings& settings, std::string& why);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    /// Reads the pending window events into the engine's input (the frame's input step).
+    void poll();
+    /// Draws the frame, saves a requested screenshot and shows it (the frame's render step).
+    void draw();
+    /// True once the player closed the window.
+    bool closed() const;
+    /// Frames drawn so far.
+    int frames_drawn() const;
+    /// Window size in pixels.
+    std::pair<int, int> size() const;
+    /// Seconds spent in the last draw() on the 3D view, the interface, and showing the frame.
+    struct DrawTimes {
+        double render = 0.0, ui = 0.0, present = 0.0;
+    };
+    DrawTimes last_draw_times() const;
+    /// Problems met while drawing (a screenshot that could not be written), one line each.
+    std::vector<std::string> take_messages();
+
+  private:
+    GameWindow();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace frontend

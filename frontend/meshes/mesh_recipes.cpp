@@ -1,0 +1,470 @@
+// The model generators. Every model stands on y = 0 and faces +z; sizes are in metres.
+//
+//   1. recipe names and files
+//   2. the builder (boxes, cylinders, lumps, all transformed and coloured)
+//   3. one generator per kind
+#include "frontend/meshes/mesh_recipes.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/type_registry.hpp"
+
+namespace frontend {
+
+using engine::Mat4;
+using engine::Vec3;
+using engine::Vec4;
+
+// --- 1. recipe names and files --------------------------------------------------------------
+
+const std::vector<std::string>& mesh_kinds() {
+    static const std::vector<std::string> kinds{"terrain",    "tree",    "rock",    "building",
+                                                "deer",       "soldier", "vehicle", "barrel",
+                                                "checkpoint", "bullet"};
+    return kinds;
+}
+
+std::string kind_from_name(std::string_view name) {
+    std::string lower;
+    for (char c : name)
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    // Words that scenes use for the things the kinds show, besides the kinds' own names.
+    static const std::vector<std::pair<std::string, std::string>> words = [] {
+        std::vector<std::pair<std::string, std::string>> w{
+            {"player", "soldier"}, {"guard", "soldier"},  {"prisoner", "soldier"},
+            {"enemy", "soldier"},  {"jeep", "vehicle"},   {"truck", "vehicle"},
+            {"tank", "vehicle"},   {"house", "building"}, {"hut", "building"},
+            {"pine", "tree"},      {"stone", "rock"},     {"flag", "checkpoint"}};
+        for (const std::string& k : mesh_kinds()) w.emplace_back(k, k);
+        return w;
+    }();
+    // The longest word found anywhere in the name wins ("FinalCheckPoint", "tree_2", "Deer2").
+    std::string best, kind;
+    for (const auto& [word, k] : words)
+        if (lower.find(word) != std::string::npos && word.size() > best.size())
+            best = word, kind = k;
+    return kind;
+}
+
+namespace {
+
+float read_float(const engine::Data& d) {
+    if (!d.is_scalar()) d.fail("expected a number");
+    try {
+        size_t used = 0;
+        const float f = std::stof(d.scalar, &used);
+        if (used != d.scalar.size() || !std::isfinite(f)) d.fail("expected a number");
+        return f;
+    } catch (const std::logic_error&) {
+        d.fail("expected a number");
+    }
+}
+
+template <int N>
+glm::vec<N, float> read_vec(const engine::Data& d) {
+    if (!d.is_list() || d.items.size() != N)
+        d.fail("expected a list of " + std::to_string(N) + " numbers");
+    glm::vec<N, float> v;
+    for (int i = 0; i < N; ++i) v[i] = read_float(d.items[static_cast<size_t>(i)]);
+    return v;
+}
+
+}  // namespace
+
+MeshRecipe read_mesh_recipe(const engine::Data& d) {
+    if (!d.is_map()) d.fail("a mesh recipe is a map");
+    MeshRecipe r;
+    const engine::Data* kind = d.find("kind");
+    if (!kind || !kind->is_scalar()) d.fail("a mesh recipe needs a kind");
+    const auto& kinds = mesh_kinds();
+    if (std::find(kinds.begin(), kinds.end(), kind->scalar) == kinds.end())
+        kind->fail("unknown mesh kind " + kind->scalar);
+    r.kind = kind->scalar;
+    if (const auto* c = d.find("color")) {
+        if (c->is_list() && c->items.size() == 3) {
+            r.color = Vec4(read_vec<3>(*c), 1.0f);
+        } else {
+            r.color = read_vec<4>(*c);
+        }
+    }
+    if (const auto* s = d.find("size"))
+        r.size = s->is_scalar() ? Vec3(read_float(*s)) : read_vec<3>(*s);
+    if (const auto* s = d.find("seed")) r.seed = static_cast<int>(read_float(*s));
+    if (const auto* s = d.find("extent")) r.extent = read_float(*s);
+    if (const auto* s = d.find("height")) r.height = read_float(*s);
+    if (const auto* s = d.find("resolution")) {
+        r.resolution = static_cast<int>(read_float(*s));
+        if (r.resolution < 1 || r.resolution > 512) s->fail("resolution must be 1..512");
+    }
+    return r;
+}
+
+bool is_posed_kind(std::string_view kind) {
+    return kind == "deer" || kind == "soldier";
+}
+
+Pose pose_for_state(std::string_view state, float state_time) {
+    Pose p;
+    auto has = [&](std::string_view word) { return state.find(word) != std::string_view::npos; };
+    if (has("Dead") || has("Die") || has("Death")) {
+        p.dead = true;
+        return p;
+    }
+    float rate = 0.0f;  // strides per second
+    if (has("Run")) {
+        rate = 2.2f;
+        p.swing = 1.0f;
+    } else if (has("Walk")) {
+        rate = 1.0f;
+        p.swing = 0.45f;
+    }
+    p.phase = rate > 0.0f ? state_time * rate - std::floor(state_time * rate) : 0.0f;
+    return p;
+}
+
+// --- 2. the builder ---------------------------------------------------------------------------
+
+namespace {
+
+class Builder {
+  public:
+    explicit Builder(Vec4 tint) : tint_(tint) {}
+
+    void triangle(const Mat4& m, Vec3 a, Vec3 b, Vec3 c, Vec4 color) {
+        const Vec3 pa = Vec3(m * Vec4(a, 1.0f)), pb = Vec3(m * Vec4(b, 1.0f)),
+                   pc = Vec3(m * Vec4(c, 1.0f));
+        Vec3 n = glm::cross(pb - pa, pc - pa);
+        const float len = glm::length(n);
+        n = len > 0.0f ? n / len : Vec3(0, 1, 0);
+        for (Vec3 p : {pa, pb, pc}) {
+            mesh_->indices.push_back(static_cast<std::uint32_t>(mesh_->positions.size()));
+            mesh_->positions.push_back(p);
+            mesh_->normals.push_back(n);
+            mesh_->colors.push_back(color * tint_);
+        }
+    }
+    void quad(const Mat4& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 color) {
+        triangle(m, a, b, c, color);
+        triangle(m, a, c, d, color);
+    }
+    /// A box spanning lo..hi.
+    void box(const Mat4& m, Vec3 lo, Vec3 hi, Vec4 color) {
+        const Vec3 p[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z},
+                           {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
+                           {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+        const int f[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7},
+                             {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+        for (const auto& q : f) quad(m, p[q[0]], p[q[1]], p[q[2]], p[q[3]], color);
+    }
+    /// A cylinder (or cone) along +y from y0 to y1.
+    void cylinder(const Mat4& m, float y0, float y1, float r0, float r1, int segments, Vec4 color,
+                  bool caps = true) {
+        const float step = 6.2831853f / static_cast<float>(segments);
+        for (int i = 0; i < segments; ++i) {
+            const float a = step * static_cast<float>(i), b = a + step;
+            const Vec3 d0(std::cos(a), 0, std::sin(a)), d1(std::cos(b), 0, std::sin(b));
+            const Vec3 b0 = d0 * r0 + Vec3(0, y0, 0), b1 = d1 * r0 + Vec3(0, y0, 0);
+            const Vec3 t0 = d0 * r1 + Vec3(0, y1, 0), t1 = d1 * r1 + Vec3(0, y1, 0);
+            if (r1 > 0.0f) {
+                quad(m, b0, t0, t1, b1, color);
+            } else {
+                triangle(m, b0, t0, b1, color);
+            }
+            if (caps) {
+                triangle(m, Vec3(0, y0, 0), b0, b1, color);
+                if (r1 > 0.0f) triangle(m, Vec3(0, y1, 0), t1, t0, color);
+            }
+        }
+    }
+    /// A rough ball of radius 1 around the origin, its points pushed in and out by seed.
+    void lump(const Mat4& m, int rings, int segments, float roughness, unsigned seed, Vec4 color) {
+        std::vector<Vec3> pts;
+        for (int r = 0; r <= rings; ++r) {
+            const float phi = 3.14159265f * static_cast<float>(r) / static_cast<float>(rings);
+            for (int s = 0; s < segments; ++s) {
+                const float th = 6.2831853f * static_cast<float>(s) / static_cast<float>(segments);
+                seed = seed * 1664525u + 1013904223u;
+                const float jitter =
+                    1.0f +
+                    roughness * ((static_cast<float>(seed >> 8) / 16777216.0f) * 2.0f - 1.0f);
+                const float k = (r == 0 || r == rings) ? 1.0f : jitter;
+                pts.push_back(Vec3(std::sin(phi) * std::cos(th), std::cos(phi),
+                                   std::sin(phi) * std::sin(th)) *
+                              k);
+            }
+        }
+        auto at = [&](int r, int s) {
+            return pts[static_cast<size_t>(r * segments + (s % segments))];
+        };
+        for (int r = 0; r < rings; ++r)
+            for (int s = 0; s < segments; ++s)
+                quad(m, at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s), color);
+    }
+
+    engine::MeshPtr finish(std::string name) {
+        mesh_->name = std::move(name);
+        return std::move(mesh_);
+    }
+
+  private:
+    Vec4 tint_;
+    engine::MeshPtr mesh_ = std::make_shared<engine::Mesh>();
+};
+
+Mat4 translate(Vec3 t) {
+    return glm::translate(Mat4(1.0f), t);
+}
+Mat4 rotate_x(float degrees) {
+    return glm::rotate(Mat4(1.0f), glm::radians(degrees), Vec3(1, 0, 0));
+}
+Mat4 rotate_z(float degrees) {
+    return glm::rotate(Mat4(1.0f), glm::radians(degrees), Vec3(0, 0, 1));
+}
+Mat4 scale(Vec3 s) {
+    return glm::scale(Mat4(1.0f), s);
+}
+
+/// A small deterministic hash noise in 0..1.
+float hash2(int x, int z, int seed) {
+    unsigned h = static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(z) * 668265263u +
+                 static_cast<unsigned>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
+}
+
+float value_noise(float x, float z, int seed) {
+    const int xi = static_cast<int>(std::floor(x)), zi = static_cast<int>(std::floor(z));
+    const float fx = x - static_cast<float>(xi), fz = z - static_cast<float>(zi);
+    const float sx = fx * fx * (3 - 2 * fx), sz = fz * fz * (3 - 2 * fz);
+    const float a = hash2(xi, zi, seed), b = hash2(xi + 1, zi, seed);
+    const float c = hash2(xi, zi + 1, seed), d = hash2(xi + 1, zi + 1, seed);
+    return glm::mix(glm::mix(a, b, sx), glm::mix(c, d, sx), sz);
+}
+
+const Vec4 kBark{0.36f, 0.25f, 0.16f, 1.0f};
+const Vec4 kLeaf{0.18f, 0.42f, 0.2f, 1.0f};
+const Vec4 kFur{0.55f, 0.38f, 0.22f, 1.0f};
+const Vec4 kFurLight{0.85f, 0.78f, 0.66f, 1.0f};
+const Vec4 kDark{0.12f, 0.12f, 0.13f, 1.0f};
+const Vec4 kOlive{0.33f, 0.37f, 0.22f, 1.0f};
+const Vec4 kSkin{0.8f, 0.62f, 0.48f, 1.0f};
+
+// --- 3. the generators --------------------------------------------------------------------
+
+void tree(Builder& b, const MeshRecipe& r) {
+    const float t = hash2(r.seed, 7, 3);
+    const float h = 4.0f + 2.5f * t;
+    b.cylinder(Mat4(1.0f), 0.0f, h * 0.35f, 0.18f, 0.12f, 6, kBark);
+    const int tiers = 3;
+    for (int i = 0; i < tiers; ++i) {
+        const float y0 = h * (0.25f + 0.22f * static_cast<float>(i));
+        const float radius = (1.5f - 0.35f * static_cast<float>(i)) * (0.85f + 0.3f * t);
+        Vec4 c = kLeaf * (0.9f + 0.1f * static_cast<float>(i));
+        c.a = 1.0f;
+        b.cylinder(Mat4(1.0f), y0, y0 + h * 0.38f, radius, 0.0f, 7, c);
+    }
+}
+
+void rock(Builder& b, const MeshRecipe& r) {
+    b.lump(translate(Vec3(0, 0.35f, 0)) * scale(Vec3(0.9f, 0.6f, 0.75f)), 4, 7, 0.3f,
+           static_cast<unsigned>(r.seed) * 7919u + 1u, Vec4(0.5f, 0.5f, 0.52f, 1.0f));
+}
+
+void building(Builder& b, const MeshRecipe&) {
+    const Vec4 wall{0.78f, 0.72f, 0.6f, 1.0f}, roof{0.55f, 0.22f, 0.16f, 1.0f};
+    const Vec4 glass{0.2f, 0.28f, 0.38f, 1.0f};
+    const float w = 3.0f, d = 2.5f, h = 3.2f;
+    b.box(Mat4(1.0f), Vec3(-w, 0, -d), Vec3(w, h, d), wall);
+    // A gable roof: two slopes and two triangles.
+    const float top = h + 1.8f;
+    b.quad(Mat4(1.0f), Vec3(-w - 0.3f, h, -d - 0.3f), Vec3(-w - 0.3f, top, 0),
+           Vec3(w + 0.3f, top, 0), Vec3(w + 0.3f, h, -d - 0.3f), roof);
+    b.quad(Mat4(1.0f), Vec3(w + 0.3f, h, d + 0.3f), Vec3(w + 0.3f, top, 0), Vec3(-w - 0.3f, top, 0),
+           Vec3(-w - 0.3f, h, d + 0.3f), roof);
+    b.triangle(Mat4(1.0f), Vec3(-w, h, -d), Vec3(-w, h, d), Vec3(-w, top, 0), wall);
+    b.triangle(Mat4(1.0f), Vec3(w, h, d), Vec3(w, h, -d), Vec3(w, top, 0), wall);
+    b.box(Mat4(1.0f), Vec3(-0.5f, 0, d), Vec3(0.5f, 2.1f, d + 0.05f), kBark);
+    for (float x : {-2.0f, 2.0f})
+        b.box(Mat4(1.0f), Vec3(x - 0.5f, 1.3f, d), Vec3(x + 0.5f, 2.3f, d + 0.05f), glass);
+}
+
+/// One leg hanging from a hip at (x, y, z), swung by angle degrees about x.
+void leg(Builder& b, Vec3 hip, float length, float thick, float angle, Vec4 color) {
+    const Mat4 m = translate(hip) * rotate_x(angle);
+    b.box(m, Vec3(-thick, -length, -thick), Vec3(thick, 0, thick), color);
+}
+
+void deer(Builder& b, const MeshRecipe&, const Pose& p) {
+    Mat4 root(1.0f);
+    if (p.dead)
+        root = translate(Vec3(0, 0.25f, 0)) * rotate_z(90.0f) * translate(Vec3(0, -0.25f, 0));
+    const float s = std::sin(p.phase * 6.2831853f) * 35.0f * p.swing;
+    b.box(root, Vec3(-0.22f, 0.75f, -0.6f), Vec3(0.22f, 1.2f, 0.6f), kFur);
+    b.box(root * translate(Vec3(0, 1.1f, 0.55f)) * rotate_x(-35.0f), Vec3(-0.1f, 0.0f, -0.1f),
+          Vec3(0.1f, 0.55f, 0.12f), kFur);
+    b.box(root, Vec3(-0.11f, 1.5f, 0.72f), Vec3(0.11f, 1.72f, 1.05f), kFur);
+    b.box(root, Vec3(-0.2f, 1.68f, 0.72f), Vec3(-0.1f, 1.82f, 0.78f), kFurLight);
+    b.box(root, Vec3(0.1f, 1.68f, 0.72f), Vec3(0.2f, 1.82f, 0.78f), kFurLight);
+    b.box(root, Vec3(-0.07f, 1.0f, -0.7f), Vec3(0.07f, 1.15f, -0.58f), kFurLight);
+    leg(b, Vec3(-0.14f, 0.8f, 0.45f), 0.8f, 0.05f, s, kFur);
+    leg(b, Vec3(0.14f, 0.8f, 0.45f), 0.8f, 0.05f, -s, kFur);
+    leg(b, Vec3(-0.14f, 0.8f, -0.45f), 0.8f, 0.05f, -s, kFur);
+    leg(b, Vec3(0.14f, 0.8f, -0.45f), 0.8f, 0.05f, s, kFur);
+    (void)root;
+}
+
+void soldier(Builder& b, const MeshRecipe&, const Pose& p) {
+    Mat4 root(1.0f);
+    if (p.dead) root = translate(Vec3(0, 0.2f, 0)) * rotate_x(-90.0f);
+    const float s = std::sin(p.phase * 6.2831853f) * 30.0f * p.swing;
+    const Mat4 r = root;
+    // Legs from the hips, arms from the shoulders, swinging against each other.
+    auto limb = [&](Vec3 joint, float length, float thick, float angle, Vec4 c) {
+        b.box(r * translate(joint) * rotate_x(angle), Vec3(-thick, -length, -thick),
+              Vec3(thick, 0, thick), c);
+    };
+    limb(Vec3(-0.12f, 0.9f, 0), 0.9f, 0.08f, s, kOlive);
+    limb(Vec3(0.12f, 0.9f, 0), 0.9f, 0.08f, -s, kOlive);
+    b.box(r, Vec3(-0.24f, 0.9f, -0.13f), Vec3(0.24f, 1.5f, 0.13f), kOlive);
+    b.box(r, Vec3(-0.11f, 1.52f, -0.11f), Vec3(0.11f, 1.76f, 0.11f), kSkin);
+    b.box(r, Vec3(-0.14f, 1.7f, -0.14f), Vec3(0.14f, 1.84f, 0.14f), Vec4(0.25f, 0.3f, 0.18f, 1));
+    limb(Vec3(-0.3f, 1.48f, 0), 0.6f, 0.06f, -s * 0.6f - 40.0f, kOlive);
+    limb(Vec3(0.3f, 1.48f, 0), 0.6f, 0.06f, s * 0.6f - 40.0f, kOlive);
+    b.box(r, Vec3(0.02f, 1.15f, 0.15f), Vec3(0.08f, 1.23f, 0.95f), kDark);
+}
+
+void vehicle(Builder& b, const MeshRecipe&) {
+    const Vec4 body{0.3f, 0.36f, 0.24f, 1.0f};
+    b.box(Mat4(1.0f), Vec3(-1.0f, 0.45f, -2.2f), Vec3(1.0f, 1.2f, 2.2f), body);
+    b.box(Mat4(1.0f), Vec3(-0.9f, 1.2f, -0.2f), Vec3(0.9f, 2.0f, 1.3f), body);
+    b.box(Mat4(1.0f), Vec3(-0.85f, 1.35f, 1.3f), Vec3(0.85f, 1.85f, 1.32f),
+          Vec4(0.2f, 0.28f, 0.38f, 1.0f));
+    for (float x : {-1.0f, 1.0f})
+        for (float z : {-1.4f, 1.4f})
+            b.cylinder(translate(Vec3(x, 0.45f, z)) * rotate_z(90.0f), -0.15f, 0.15f, 0.45f, 0.45f,
+                       8, kDark);
+}
+
+void barrel(Builder& b, const MeshRecipe&) {
+    const Vec4 red{0.7f, 0.16f, 0.1f, 1.0f};
+    b.cylinder(Mat4(1.0f), 0.0f, 1.2f, 0.4f, 0.4f, 10, red);
+    for (float y : {0.3f, 0.9f})
+        b.cylinder(Mat4(1.0f), y - 0.03f, y + 0.03f, 0.42f, 0.42f, 10, red * 0.6f, false);
+}
+
+void checkpoint(Builder& b, const MeshRecipe&) {
+    const Vec4 yellow{0.95f, 0.78f, 0.1f, 1.0f};
+    b.cylinder(Mat4(1.0f), 0.0f, 0.1f, 1.2f, 1.2f, 16, yellow);
+    b.cylinder(Mat4(1.0f), 0.0f, 3.0f, 0.05f, 0.05f, 6, Vec4(0.85f, 0.85f, 0.85f, 1.0f));
+    b.box(Mat4(1.0f), Vec3(0.05f, 2.2f, -0.02f), Vec3(1.0f, 2.9f, 0.02f),
+          Vec4(0.9f, 0.3f, 0.1f, 1.0f));
+}
+
+void bullet(Builder& b, const MeshRecipe&) {
+    const Vec4 brass{0.8f, 0.62f, 0.25f, 1.0f}, lead{0.45f, 0.42f, 0.4f, 1.0f};
+    const Mat4 along_z = rotate_x(90.0f);  // +y of the cylinder becomes +z
+    b.cylinder(along_z, -0.3f, 0.1f, 0.04f, 0.04f, 8, brass);
+    b.cylinder(along_z, 0.1f, 0.3f, 0.04f, 0.0f, 8, lead);
+}
+
+engine::MeshPtr terrain(const MeshRecipe& r) {
+    const int n = r.resolution + 1;
+    const float cell = r.extent / static_cast<float>(r.resolution);
+    std::vector<float> heights(static_cast<size_t>(n * n));
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            const float fx = static_cast<float>(x) / static_cast<float>(r.resolution) * 4.0f;
+            const float fz = static_cast<float>(z) / static_cast<float>(r.resolution) * 4.0f;
+            const float h = value_noise(fx, fz, r.seed) * 0.7f +
+                            value_noise(fx * 2.7f, fz * 2.7f, r.seed + 1) * 0.3f;
+            heights[static_cast<size_t>(z * n + x)] = h * r.height;
+        }
+    auto m = build_height_field(n, n, heights, cell, r.color);
+    // Centred on its object, so a terrain placed at the origin spreads all round it.
+    for (Vec3& p : m->positions) p -= Vec3(r.extent * 0.5f, 0.0f, r.extent * 0.5f);
+    return m;
+}
+
+}  // namespace
+
+Vec4 main_color(std::string_view kind) {
+    if (kind == "deer") return kFur;
+    if (kind == "soldier") return kOlive;
+    if (kind == "tree") return kLeaf;
+    if (kind == "rock") return Vec4(0.5f, 0.5f, 0.52f, 1.0f);
+    if (kind == "building") return Vec4(0.78f, 0.72f, 0.6f, 1.0f);
+    if (kind == "vehicle") return Vec4(0.3f, 0.36f, 0.24f, 1.0f);
+    if (kind == "barrel") return Vec4(0.7f, 0.16f, 0.1f, 1.0f);
+    if (kind == "checkpoint") return Vec4(0.95f, 0.78f, 0.1f, 1.0f);
+    if (kind == "bullet") return Vec4(0.8f, 0.62f, 0.25f, 1.0f);
+    if (kind == "terrain") return Vec4(0.3f, 0.47f, 0.2f, 1.0f);
+    return Vec4(1.0f);
+}
+
+engine::MeshPtr build_height_field(int width, int depth, const std::vector<float>& heights,
+                                   float cell_size, Vec4 tint) {
+    Builder b(tint);
+    if (width < 2 || depth < 2 || heights.size() < static_cast<size_t>(width * depth))
+        return b.finish("terrain");
+    float lo = heights[0], hi = heights[0];
+    for (float h : heights) lo = std::min(lo, h), hi = std::max(hi, h);
+    const float span = std::max(hi - lo, 1e-3f);
+    auto point = [&](int x, int z) {
+        return Vec3(static_cast<float>(x) * cell_size, heights[static_cast<size_t>(z * width + x)],
+                    static_cast<float>(z) * cell_size);
+    };
+    auto colour = [&](Vec3 a, Vec3 bb, Vec3 c) {
+        const Vec3 n = glm::normalize(glm::cross(c - a, bb - a));
+        const float up = std::abs(n.y);
+        const float rel = ((a.y + bb.y + c.y) / 3.0f - lo) / span;
+        Vec4 grass = glm::mix(Vec4(0.3f, 0.47f, 0.2f, 1), Vec4(0.42f, 0.5f, 0.25f, 1), rel);
+        if (rel > 0.85f) grass = Vec4(0.9f, 0.92f, 0.95f, 1);
+        return up < 0.8f ? Vec4(0.45f, 0.42f, 0.38f, 1) : grass;
+    };
+    for (int z = 0; z + 1 < depth; ++z)
+        for (int x = 0; x + 1 < width; ++x) {
+            const Vec3 a = point(x, z), c1 = point(x + 1, z), d = point(x + 1, z + 1),
+                       e = point(x, z + 1);
+            b.triangle(Mat4(1.0f), a, e, d, colour(a, e, d));
+            b.triangle(Mat4(1.0f), a, d, c1, colour(a, d, c1));
+        }
+    return b.finish("terrain");
+}
+
+engine::MeshPtr build_mesh(const MeshRecipe& r, const Pose& pose) {
+    if (r.kind == "terrain") return terrain(r);
+    Builder b(r.color);
+    if (r.kind == "tree")
+        tree(b, r);
+    else if (r.kind == "rock")
+        rock(b, r);
+    else if (r.kind == "building")
+        building(b, r);
+    else if (r.kind == "deer")
+        deer(b, r, pose);
+    else if (r.kind == "soldier")
+        soldier(b, r, pose);
+    else if (r.kind == "vehicle")
+        vehicle(b, r);
+    else if (r.kind == "barrel")
+        barrel(b, r);
+    else if (r.kind == "checkpoint")
+        checkpoint(b, r);
+    else if (r.kind == "bullet")
+        bullet(b, r);
+    auto m = b.finish(r.kind);
+    if (r.kind == "rock") {
+        // The lump's jitter decides how low it reaches; set it down on the ground.
+        float lo = 1e30f;
+        for (const Vec3& p : m->positions) lo = std::min(lo, p.y);
+        for (Vec3& p : m->positions) p.y -= lo;
+    }
+    if (r.size != Vec3(1.0f))
+        for (Vec3& p : m->positions) p *= r.size;
+    return m;
+}
+
+}  // namespace frontend

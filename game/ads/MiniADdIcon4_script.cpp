@@ -1,0 +1,7 @@
+#include "game/ads/MiniADdIcon4_script.hpp"
+
+namespace WexAdSdk {
+
+ENGINE_REGISTER_COMPONENT(MiniADdIcon4_script)
+
+}  // namespace WexAdSdk

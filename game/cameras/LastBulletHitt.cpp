@@ -1,0 +1,62 @@
+#include "game/cameras/LastBulletHitt.hpp"
+
+#include "engine/audio/audio.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/physics/physics.hpp"
+#include "game/cameras/Bullet_Anim.hpp"
+#include "game/combat/RUVKane_CharacterHealth.hpp"
+#include "game/gameplay/game_registry.hpp"
+#include "game/objectives/KTOne_ObjectiveHandler.hpp"
+#include "kit/ai_controller.hpp"
+#include "kit/character_motor.hpp"
+
+void LastBulletHitt::describe(engine::TypeBuilder<LastBulletHitt>& t) {
+    t.field("bulletcam", &LastBulletHitt::bulletcam);
+    t.field("Brendr1", &LastBulletHitt::Brendr1);
+    t.field("Brendr2", &LastBulletHitt::Brendr2);
+    t.field("bloodd", &LastBulletHitt::bloodd);
+    t.field("ObjConn", &LastBulletHitt::ObjConn);
+    t.field("bulleteffect", &LastBulletHitt::bulleteffect);
+}
+ENGINE_REGISTER_COMPONENT(LastBulletHitt)
+
+bool LastBulletHitt::counts(const engine::Object& obj) {
+    return obj.compare_tag(tags::Enemy) && obj.get_component<kit::AIController>() != nullptr;
+}
+
+void LastBulletHitt::on_collision_enter(const engine::Collision& c) {
+    engine::Object* other = c.other.get();
+    if (!other || !counts(*other)) return;  // the flight goes on
+    const engine::Vec3 point = c.contacts.empty() ? object().position() : c.contacts.front().point;
+    impact(*other, point);
+}
+
+// 5.
+void LastBulletHitt::impact(engine::Object& enemy, engine::Vec3 point) {
+    // The first contact only: the model is switched off at the end.
+    if (!object().active_in_hierarchy()) return;
+    // 1.
+    auto& flight = bulletcam->require_component<Bullet_Anim>();
+    flight.set_enabled(false);
+    // 2.
+    auto& health = enemy.require_component<RUVKane_CharacterHealth>();
+    health.lastbullethitt();
+    // 3.
+    if (health.bar) health.bar->set_active(false);
+    // 4.
+    bulletcam->require_component<engine::AudioSource>().play();
+    // 5.
+    engine::Object& blood =
+        engine::instantiate(bloodd, point, engine::Quat{1.0f, 0.0f, 0.0f, 0.0f});
+    blood.set_parent(&*enemy.require_component<kit::CharacterMotor>().aim_bones.at(0), true);
+    // 6.
+    engine::debug_log("Hittt buttle To Bottle");
+    // 7.
+    bulleteffect->set_active(false);
+    // 8.
+    object().set_active(false);
+    // The kill has landed. Unless it ended the level, play goes on from the main camera.
+    KTOne_ObjectiveHandler* handler = KTOne_ObjectiveHandler::instance.get();
+    if (!handler || !handler->LevelCompleted) flight.return_to_main_view();
+}

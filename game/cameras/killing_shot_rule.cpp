@@ -1,0 +1,110 @@
+#include "game/cameras/killing_shot_rule.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/combat/CharterScript.hpp"
+#include "game/combat/RUVKane_CharacterHealth.hpp"
+#include "game/gameplay/Objectscontt.hpp"
+#include "game/gameplay/game_registry.hpp"
+#include "game/objectives/KTOne_ObjectiveHandler.hpp"
+#include "kit/ai_controller.hpp"
+#include "kit/gun.hpp"
+#include "kit/third_person_camera.hpp"
+
+std::optional<PendingKillShot>& pending_kill_shot() {
+    static std::optional<PendingKillShot> pending;
+    return pending;
+}
+
+namespace {
+
+Objectscontt& scene_objects() {
+    engine::Object* holder = engine::find_with_tag(tags::objconn);
+    if (!holder) throw engine::MissingReference("no object tagged objconn");
+    return holder->require_component<Objectscontt>();
+}
+
+// The kit camera of the main camera object (on it or below it).
+kit::ThirdPersonCamera& main_camera_rig(engine::Object& mcam) {
+    if (auto* cam = mcam.get_component_in_children<kit::ThirdPersonCamera>(true)) return *cam;
+    throw engine::MissingReference(mcam.name() + " has no ThirdPersonCamera");
+}
+
+// Without a running objective handler no kill objective is under way.
+int enemies_remaining() {
+    KTOne_ObjectiveHandler* handler = KTOne_ObjectiveHandler::instance.get();
+    return handler ? handler->Enemies : 0;
+}
+
+void deliver_as_ordinary(kit::Shot& shot, engine::Object& target) {
+    shot.deliver();
+    if (target.get_component<RUVKane_CharacterHealth>()) engine::debug_log("Onhittt");
+}
+
+// 5.
+void start_bullet_camera(kit::Shot& shot, engine::Object& target) {
+    // Every scene part is found before anything changes: a scene that lacks one fails the shot
+    // as a whole instead of leaving the view half switched.
+    Objectscontt& objs = scene_objects();
+    engine::Object& mcam = *objs.Mcam;
+    engine::Image& aim = main_camera_rig(mcam).AimImg->require_component<engine::Image>();
+    engine::Object& bulletcam = *objs.Bulletcam;
+    engine::Object& playerr = *objs.playerr;
+    auto& ai = target.require_component<kit::AIController>();
+    // 1.
+    PendingKillShot pending{target.ref(), shot.record, ai.enabled(), false};
+    ai.set_enabled(false);
+    if (auto* mover = target.get_component<CharterScript>()) {
+        pending.mover_was_enabled = mover->enabled();
+        mover->set_enabled(false);
+    }
+    pending_kill_shot() = pending;
+    // 2. A gun without a marker template leaves the flight without a target; the bullet
+    // camera then hands the shot back as an ordinary hit.
+    if (shot.gun->hitposs) {
+        engine::Object& marker = engine::instantiate(shot.gun->hitposs, shot.hit.point,
+                                                     engine::Quat{1.0f, 0.0f, 0.0f, 0.0f});
+        marker.set_parent(&target, true);
+    }
+    // 3.
+    mcam.set_active(false);
+    // 4.
+    aim.set_enabled(false);
+    // 5.
+    bulletcam.set_active(true);
+    // 6.
+    playerr.set_active(true);
+    // 7.
+    engine::set_time_scale(kBulletTimeScale);
+}
+
+}  // namespace
+
+// 3. The hit collider has been chosen; this decides what it receives.
+void killing_shot_rule(kit::Shot& shot) {
+    engine::Object& target = *shot.target;
+    // 1.
+    if (!target.get_component<kit::AIController>()) {
+        deliver_as_ordinary(shot, target);
+        return;
+    }
+    // 2.
+    engine::debug_log("Onhittt");
+    // 3.
+    if (enemies_remaining() != 1) {
+        deliver_as_ordinary(shot, target);
+        return;
+    }
+    // 4.
+    if (target.compare_tag(tags::Enemy)) {
+        const float health = target.require_component<RUVKane_CharacterHealth>().Health;
+        if (health <= kKillingShotHealth)
+            start_bullet_camera(shot, target);
+        else
+            shot.deliver();
+    }
+    // 6.
+    if (target.compare_tag(tags::explosive)) shot.deliver();
+    // 7. Anything else with an AI controller receives nothing while one enemy remains.
+}

@@ -1,0 +1,111 @@
+#include "game/combat/DamageManager.hpp"
+
+#include <random>
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/gameplay/RX19_Panels_Handler.hpp"
+#include "game/gameplay/game_registry.hpp"
+#include "game/objectives/KT_RocketColisionChecker.hpp"
+
+void DamageManager::describe(engine::TypeBuilder<DamageManager>& t) {
+    t.field("HitSound", &DamageManager::HitSound);
+    t.field("Effect", &DamageManager::Effect);
+    t.field("heath_bar", &DamageManager::heath_bar);
+    t.field("plbar", &DamageManager::plbar);
+    t.field("HP", &DamageManager::HP);
+    t.static_field("plHP", &DamageManager::plHP);
+    t.field("checkonetime", &DamageManager::checkonetime);
+    t.field("dmgvalue", &DamageManager::dmgvalue);
+    t.field("dmgvalue_all", &DamageManager::dmgvalue_all);
+    t.field("dmgvalue_tank", &DamageManager::dmgvalue_tank);
+    t.op("ApplyDamage", &DamageManager::ApplyDamage);
+    t.op("Dead", &DamageManager::Dead);
+}
+ENGINE_REGISTER_COMPONENT(DamageManager)
+
+namespace {
+
+std::mt19937& hit_sound_random() {
+    static std::mt19937 rng{std::random_device{}()};
+    return rng;
+}
+
+}  // namespace
+
+// 1.
+void DamageManager::on_start() {
+    engine::Object& self = object();
+    if (self.compare_tag(tags::Player)) {
+        HP = 40000;
+        plHP = 8000;
+    } else if (self.compare_tag("tank")) {
+        HP = 500;
+    } else {
+        HP = 400;
+    }
+    checkonetime = true;
+}
+
+// 2.
+void DamageManager::on_enable() {
+    checkonetime = true;
+}
+
+// 3.
+void DamageManager::ApplyDamage(int damage) {
+    // 1.
+    if (HP < 0) return;
+    // 2.
+    dmgvalue_all = damage * 0.0025;
+    dmgvalue_tank = damage * 0.002;
+    dmgvalue = damage * 0.000125;
+    engine::Object& self = object();
+    // 3.
+    if (!HitSound.empty()) {
+        std::uniform_int_distribution<size_t> pick(0, HitSound.size() - 1);
+        engine::AudioSource::play_clip_at_point(HitSound.at(pick(hit_sound_random())),
+                                                self.position());
+    }
+    // 4.
+    if (self.compare_tag(tags::Player)) {
+        engine::debug_log("pl_Hitmm" + std::to_string(plHP));
+        plHP -= damage;
+        auto& image = plbar->require_component<engine::Image>();
+        image.set_fill_amount(static_cast<float>(image.fill_amount - dmgvalue));
+    }
+    // 5.
+    const bool tank = self.compare_tag("tank");
+    if (tank || self.compare_tag("car1") || self.compare_tag("enemy") ||
+        self.compare_tag("turret")) {
+        const engine::Vec3 s = heath_bar->local_scale();
+        heath_bar->set_local_scale(
+            {static_cast<float>(s.x - (tank ? dmgvalue_tank : dmgvalue_all)), s.y, s.z});
+        HP -= damage;
+    }
+    // 6.
+    if (plHP <= 0 && checkonetime) Dead();
+    // 7.
+    if (HP <= 0 && checkonetime) Dead();
+}
+
+// 4.
+void DamageManager::Dead() {
+    engine::Object& self = object();
+    if (self.compare_tag(tags::Player)) {
+        // Stays armed: further damage before the object is gone repeats this.
+        engine::destroy(self, 1.5f);
+        engine::Object* cam = engine::find_with_tag(tags::MainCamera);
+        if (!cam) throw engine::MissingReference("no object tagged MainCamera");
+        cam->require_component<RX19_Panels_Handler>().Dia_Failed();
+        engine::debug_log("Level Failed here in mmmm");
+        engine::debug_log("attacked!!!");
+        return;
+    }
+    checkonetime = false;
+    engine::Object* controls = engine::find_with_tag(tags::controls);
+    if (!controls) throw engine::MissingReference("no object tagged controls");
+    controls->require_component<KT_RocketColisionChecker>().show_damgaecar(self.ref());
+}

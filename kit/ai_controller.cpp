@@ -1,0 +1,202 @@
+#include "kit/ai_controller.hpp"
+
+#include <cmath>
+
+#include "engine/core/runtime.hpp"
+#include "kit/character_motor.hpp"
+#include "kit/extension_points.hpp"
+#include "kit/gun.hpp"
+
+namespace kit {
+
+void AIController::describe(engine::TypeBuilder<AIController>& t) {
+    t.field("sight_distance", &AIController::sight_distance);
+    t.field("notice_distance", &AIController::notice_distance);
+    t.field("friend_hurt_distance", &AIController::friend_hurt_distance);
+    t.field("min_stand_distance", &AIController::min_stand_distance);
+    t.field("max_stand_distance", &AIController::max_stand_distance);
+    t.field("field_of_view", &AIController::field_of_view);
+    t.field("reaction_delay", &AIController::reaction_delay);
+    t.field("eye_height", &AIController::eye_height);
+    t.field("sight_layers", &AIController::sight_layers);
+    t.field("animal", &AIController::animal);
+    t.field("player", &AIController::player);
+    t.field("target", &AIController::target);
+    t.field("target2", &AIController::target2);
+    t.field("target3", &AIController::target3);
+    t.field("target4", &AIController::target4);
+    t.field("targetobj", &AIController::targetobj);
+    t.field("back", &AIController::back);
+    t.field("walk", &AIController::walk);
+    t.field("turn", &AIController::turn);
+    t.field("pathdictance", &AIController::pathdictance);
+    t.op("walking", &AIController::walking);
+    t.op("turning", &AIController::turning);
+    t.op("alert", &AIController::alert);
+    t.message(kHitMessage, &AIController::OnHit);
+}
+ENGINE_REGISTER_COMPONENT(AIController)
+
+namespace {
+
+bool part_of(engine::Object& o, engine::Object& character) {
+    for (engine::Object* p = &o; p; p = p->parent())
+        if (p == &character) return true;
+    return false;
+}
+
+// Where a character is aimed at: a little above its feet.
+engine::Vec3 body_centre(engine::Object& o) {
+    return o.position() + engine::Vec3{0.0f, 1.0f, 0.0f};
+}
+
+}  // namespace
+
+// --- the patrol ------------------------------------------------------------------------------
+
+void AIController::on_create() {
+    // 2.
+    if (!targetobj) return;
+    target3 = targetobj->position();  // 2.1
+    target4 = {-1.0f, 0.0f, 0.0f};    // 2.2
+    target = {1.0f, 0.0f, 0.0f};      // 2.3
+    target2 = back->position();       // 2.4
+    walking();                        // 2.5
+}
+
+void AIController::walking() {
+    // 3.
+    if (is_aware() || !turn) return;
+    walk = true;
+    turn = false;
+    target3 = targetobj->position();
+    invoke("turning", pathdictance);
+}
+
+void AIController::turning() {
+    // 4.
+    if (is_aware() || !walk) return;
+    walk = false;
+    turn = true;
+    target2 = back->position();
+    invoke("walking", pathdictance);
+}
+
+void AIController::patrol_step(CharacterMotor& motor) {
+    // 5.
+    if (targetobj) {
+        if (walk) {
+            motor.set_movement(target, 0.5f);
+            motor.set_look_target(target2);
+        } else if (turn) {
+            motor.set_movement(target4, 0.5f);
+            motor.set_look_target(target3);
+        }
+    }
+    motor.select_weapon(0);
+}
+
+// --- awareness -------------------------------------------------------------------------------
+
+engine::Object* AIController::player_object() {
+    if (engine::Object* p = player.get()) return p;
+    // Looked up again at most once a second while there is none (spawned players, reloads).
+    const double now = engine::runtime().time();
+    if (now < next_player_lookup_) return nullptr;
+    next_player_lookup_ = now + 1.0;
+    if (engine::Object* p = engine::find_with_tag("Player")) player = p->ref();
+    return player.get();
+}
+
+bool AIController::line_of_sight(engine::Object& player_obj) const {
+    engine::Object& self = object();
+    const engine::Vec3 eye = self.position() + engine::Vec3{0.0f, eye_height, 0.0f};
+    const engine::Vec3 to = body_centre(player_obj) - eye;
+    const float dist = glm::length(to);
+    if (dist < 1e-4f) return true;
+    for (auto& hit : engine::Physics::raycast_all(eye, to, dist, sight_layers)) {
+        engine::Object* h = hit.object.get();
+        if (!h || part_of(*h, self)) continue;
+        return part_of(*h, player_obj);
+    }
+    return true;  // nothing in between
+}
+
+bool AIController::notices(engine::Object& player_obj) const {
+    engine::Object& self = object();
+    engine::Vec3 to = player_obj.position() - self.position();
+    const float dist = glm::length(to);
+    if (dist <= notice_distance) return true;
+    if (dist > sight_distance) return false;
+    to.y = 0.0f;
+    if (glm::dot(to, to) > 1e-8f) {
+        engine::Vec3 fwd = self.forward();
+        fwd.y = 0.0f;
+        if (glm::dot(fwd, fwd) > 1e-8f && engine::angle_between(fwd, to) > field_of_view * 0.5f)
+            return false;
+    }
+    return line_of_sight(player_obj);
+}
+
+void AIController::alert() {
+    awareness_ = Awareness::Aware;
+}
+
+void AIController::OnHit(const HitRecord& hit) {
+    if (auto* motor = get_component<CharacterMotor>(); motor && motor->is_dead()) return;
+    alert();
+    // The shot tells the neighbours of the same kind.
+    const engine::Vec3 here = object().position();
+    for (AIController* other : engine::runtime().find_components<AIController>(false)) {
+        if (other == this || other->animal != animal || !other->enabled()) continue;
+        if (glm::length(other->object().position() - here) <= friend_hurt_distance) other->alert();
+    }
+}
+
+// --- the step --------------------------------------------------------------------------------
+
+void AIController::on_update() {
+    // 1. The pause hold.
+    if (ExtensionPoints::paused()) return;
+    auto* motor = get_component<CharacterMotor>();
+    if (motor && motor->is_dead()) return;
+    engine::Object* p = player_object();
+    if (p && awareness_ == Awareness::Unaware && notices(*p)) {
+        awareness_ = Awareness::GettingAware;
+        aware_at_ = engine::runtime().time() + reaction_delay;
+    }
+    if (awareness_ == Awareness::GettingAware && engine::runtime().time() >= aware_at_)
+        awareness_ = Awareness::Aware;
+    if (!motor) return;
+    if (!is_aware()) {
+        patrol_step(*motor);
+        return;
+    }
+    if (p) fight_step(*motor, *p);
+}
+
+void AIController::fight_step(CharacterMotor& motor, engine::Object& player_obj) {
+    engine::Object& self = object();
+    engine::Vec3 to = player_obj.position() - self.position();
+    to.y = 0.0f;
+    const float dist = glm::length(to);
+    if (animal) {
+        // No gun: keep running away while the player is within sight.
+        const engine::Vec3 away = dist > 1e-4f ? -to / dist : -self.forward();
+        motor.set_movement(away, dist < sight_distance ? 1.0f : 0.0f);
+        motor.set_look_target(self.position() + away * 10.0f);
+        return;
+    }
+    motor.set_look_target(player_obj.position());
+    if (dist > max_stand_distance)
+        motor.set_movement(to, 1.0f);
+    else if (dist < min_stand_distance)
+        motor.set_movement(-to, 1.0f);
+    else
+        motor.set_movement({0.0f, 0.0f, 0.0f}, 0.0f);
+    if (motor.current_weapon() == 0) motor.select_weapon(1);
+    if (Gun* gun = motor.current_gun(); gun && gun->can_fire() && dist <= sight_distance)
+        gun->fire_at(body_centre(player_obj));
+}
+
+}  // namespace kit

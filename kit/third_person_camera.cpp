@@ -1,0 +1,114 @@
+#include "kit/third_person_camera.hpp"
+
+#include "engine/core/runtime.hpp"
+
+namespace kit {
+
+namespace {
+bool part_of(engine::Object& o, engine::Object& character) {
+    for (engine::Object* p = &o; p; p = p->parent())
+        if (p == &character) return true;
+    return false;
+}
+}  // namespace
+
+void CameraState::describe(engine::RecordBuilder<CameraState>& r) {
+    r.field("name", &CameraState::name);
+    r.field("fov", &CameraState::fov);
+    r.field("distance", &CameraState::distance);
+    r.field("zoom", &CameraState::zoom);
+}
+
+void ThirdPersonCamera::describe(engine::TypeBuilder<ThirdPersonCamera>& t) {
+    t.field("target", &ThirdPersonCamera::target);
+    t.field("pivot_offset", &ThirdPersonCamera::pivot_offset);
+    t.field("yaw", &ThirdPersonCamera::yaw);
+    t.field("pitch", &ThirdPersonCamera::pitch);
+    t.field("min_pitch", &ThirdPersonCamera::min_pitch);
+    t.field("max_pitch", &ThirdPersonCamera::max_pitch);
+    t.field("states", &ThirdPersonCamera::states);
+    t.field("current_state", &ThirdPersonCamera::current_state);
+    t.field("hit_distance", &ThirdPersonCamera::hit_distance);
+    t.field("hit_layers", &ThirdPersonCamera::hit_layers);
+    t.field("crosshair", &ThirdPersonCamera::crosshair);
+    t.field("interface_color", &ThirdPersonCamera::interface_color);
+    t.field("enemy_color", &ThirdPersonCamera::enemy_color);
+    t.field("AimImg", &ThirdPersonCamera::AimImg);
+    t.field("ISSZooom", &ThirdPersonCamera::ISSZooom);
+    t.field("GotEnemy", &ThirdPersonCamera::GotEnemy);
+    t.op("set_yaw", &ThirdPersonCamera::set_yaw);
+    t.op("set_pitch", &ThirdPersonCamera::set_pitch);
+    t.op("set_state", &ThirdPersonCamera::set_state);
+}
+ENGINE_REGISTER_COMPONENT(ThirdPersonCamera)
+
+const CameraState* ThirdPersonCamera::state() const {
+    for (const CameraState& s : states)
+        if (s.name == current_state) return &s;
+    return states.empty() ? nullptr : &states.front();
+}
+
+void ThirdPersonCamera::set_state(const std::string& name) {
+    for (const CameraState& s : states)
+        if (s.name == name) {
+            current_state = name;
+            break;
+        }
+    const CameraState* s = state();
+    ISSZooom = s && s->zoom;
+}
+
+void ThirdPersonCamera::set_yaw(float y) {
+    yaw = y;
+    apply_pose();
+}
+
+void ThirdPersonCamera::set_pitch(float p) {
+    pitch = engine::clamp(p, min_pitch, max_pitch);
+    apply_pose();
+}
+
+void ThirdPersonCamera::apply_pose() {
+    engine::Object& o = object();
+    const engine::Quat rot = engine::euler(pitch, yaw, 0.0f);
+    o.set_rotation(rot);
+    engine::Object* t = target.get();
+    if (!t) return;
+    if (distance_ < 0.0f) distance_ = state() ? state()->distance : 0.0f;
+    const engine::Vec3 pivot = t->position() + pivot_offset;
+    o.set_position(pivot - rot * engine::kForward * distance_);
+}
+
+void ThirdPersonCamera::on_start() {
+    set_state(current_state);
+    if (auto* cam = get_component<engine::Camera>(); cam && state()) cam->fov = state()->fov;
+    apply_pose();
+}
+
+void ThirdPersonCamera::on_update() {
+    // What the crosshair is on: the first collider along the view.
+    // The followed character stands in the view: its own colliders do not count.
+    engine::Object& o = object();
+    engine::Object* self = target.get();
+    GotEnemy = false;
+    for (auto& hit :
+         engine::Physics::raycast_all(o.position(), o.forward(), hit_distance, hit_layers)) {
+        engine::Object* h = hit.object.get();
+        if (!h || (self && part_of(*h, *self))) continue;
+        GotEnemy = h->compare_tag("Enemy");
+        break;
+    }
+}
+
+void ThirdPersonCamera::on_late_update() {
+    const float k = 6.0f * engine::delta_time();
+    if (const CameraState* s = state()) {
+        if (auto* cam = get_component<engine::Camera>())
+            cam->fov = engine::lerp(cam->fov, s->fov, k);
+        distance_ = distance_ < 0.0f ? s->distance : engine::lerp(distance_, s->distance, k);
+    }
+    apply_pose();
+    if (engine::Object* aim = AimImg.get()) aim->set_active(ISSZooom);
+}
+
+}  // namespace kit

@@ -1,0 +1,74 @@
+#pragma once
+// The third-person camera: it orbits a pivot on its target by yaw and pitch, and eases the
+// field of view of the Camera on its object toward the current camera state's (factor
+// 6 x frame time). The game's members: AimImg is active after each frame exactly while a zoom
+// state is in use (ISSZooom); GotEnemy says whether the view ray's first hit is tagged "Enemy",
+// and the crosshair is drawn red while it is.
+#include <string>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/type_registry.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/ui/camera.hpp"
+#include "engine/ui/ui.hpp"
+
+namespace kit {
+
+/// A camera state: a name, a field of view, an orbit distance and whether it is a zoom state.
+struct CameraState {
+    std::string name;
+    float fov = 60.0f;
+    float distance = 3.0f;
+    bool zoom = false;
+    static void describe(engine::RecordBuilder<CameraState>& r);
+};
+
+class ThirdPersonCamera : public engine::Component {
+    ENGINE_COMPONENT(ThirdPersonCamera)
+  public:
+    engine::ObjectRef target;  // the character followed (unset: the camera stays put)
+    engine::Vec3 pivot_offset{0.0f, 1.6f, 0.0f};
+    float yaw = 0.0f;    // degrees
+    float pitch = 0.0f;  // degrees, positive looks down
+    float min_pitch = -60.0f;
+    float max_pitch = 70.0f;
+    std::vector<CameraState> states{{"Default", 60.0f, 3.0f, false}, {"Zoom", 20.0f, 0.0f, true}};
+    std::string current_state = "Default";
+    float hit_distance = 1000.0f;  // length of the view ray
+    engine::LayerMask hit_layers = ~engine::layer_bit(2);
+    engine::TextureRef crosshair;
+    engine::Vec4 interface_color{1.0f, 1.0f, 1.0f, 1.0f};
+    engine::Vec4 enemy_color{1.0f, 0.0f, 0.0f, 1.0f};
+
+    // --- the game's members ------------------------------------------------------------
+    engine::ObjectRef AimImg;
+    bool ISSZooom = false;
+    bool GotEnemy = false;
+
+    /// Sets the heading (degrees) and puts the camera there now.
+    void set_yaw(float y);
+    /// Sets the pitch (clamped) and puts the camera there now.
+    void set_pitch(float p);
+    /// Selects a camera state by name (an unknown name keeps the current one); ISSZooom
+    /// follows the state's zoom flag.
+    void set_state(const std::string& name);
+    /// The current state (the first one when the name is unknown), or nullptr when none.
+    const CameraState* state() const;
+    /// The crosshair colour now: red on an enemy, else the interface colour.
+    engine::Vec4 crosshair_color() const { return GotEnemy ? enemy_color : interface_color; }
+    /// Places and turns the camera for the current yaw, pitch and state now.
+    void apply_pose();
+
+    static void describe(engine::TypeBuilder<ThirdPersonCamera>& t);
+
+  protected:
+    void on_start() override;
+    void on_update() override;
+    void on_late_update() override;
+
+  private:
+    float distance_ = -1.0f;  // eased orbit distance
+};
+
+}  // namespace kit

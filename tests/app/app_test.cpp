@@ -1,0 +1,292 @@
+// The built `ridgeline` executable, run headless on console scripts: output lines, exit
+// statuses, content checks before the start, the store across runs, the start-scene run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBinary = RIDGELINE_BINARY_DIR "/app/ridgeline";
+const std::string kSource = RIDGELINE_SOURCE_DIR;
+
+struct GameRun {
+    int status = -1;
+    std::string out;
+};
+
+/// Runs the executable with args; stdin_file ("" for /dev/null) becomes its standard input.
+GameRun run_game(const std::vector<std::string>& args, const std::string& stdin_file = "") {
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return {};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, stdin_file.empty() ? "/dev/null" : stdin_file.c_str(),
+                                     O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
+    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
+    posix_spawn_file_actions_addclose(&fa, pipefd[1]);
+    std::vector<std::string> argv_s{kBinary};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, kBinary.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(pipefd[1]);
+    GameRun r;
+    if (rc != 0) {
+        close(pipefd[0]);
+        return r;
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
+    close(pipefd[0]);
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    return r;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> v;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+bool has_line(const std::string& out, const std::string& line) {
+    for (auto& l : lines_of(out))
+        if (l == line) return true;
+    return false;
+}
+
+class AppTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(kBinary)) << kBinary;
+        std::string tmpl = (fs::temp_directory_path() / "ridgeline-app-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        tmp = tmpl;
+        data = tmp + "/data";
+    }
+    void TearDown() override { fs::remove_all(tmp); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const std::string path = tmp + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    /// Runs a script text headless with the test's own data folder.
+    GameRun script(const std::string& text, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--headless", "--offline", "--data-dir",
+                                      data,         "--script",  write("script.rsc", text)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run_game(args);
+    }
+    std::string tmp, data;
+};
+
+TEST_F(AppTest, TheDemoScriptPassesAndRunsTheSameEveryTime) {
+    const std::string demo = kSource + "/tests/app/scripts/demo.rsc";
+    const GameRun first =
+        run_game({"--headless", "--offline", "--data-dir", data, "--script", demo});
+    EXPECT_EQ(first.status, 0) << first.out;
+    EXPECT_EQ(first.out.find("error:"), std::string::npos) << first.out;
+    for (const char* line :
+         {"platform: scene Demo_Start", "platform: scene Demo_Next", "log: Tick 3",
+          "value: @DemoDirector.Offset = [1, 2.5, -3]", "value: timescale = 0.5",
+          "value: store DemoScore = 42", "value: class DemoDirector"})
+        EXPECT_TRUE(has_line(first.out, line)) << line << "\n" << first.out;
+
+    const GameRun again =
+        run_game({"--headless", "--offline", "--data-dir", tmp + "/other", "--script", demo});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, first.out);
+}
+
+TEST_F(AppTest, AFailedExpectationEndsTheRunWithStatusOne) {
+    const GameRun r = script(
+        "scene Demo_Start\n"
+        "step\n"
+        "expect get @DemoDirector.Ticks == 5\n"
+        "timescale\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(has_line(r.out, "error: line 3: expected @DemoDirector.Ticks == 5, got 0"))
+        << r.out;
+    EXPECT_EQ(r.out.find("value: timescale"), std::string::npos) << "ran past the failure";
+}
+
+TEST_F(AppTest, ABadScriptLineIsReportedBeforeAnythingRuns) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"scene Demo_Start\nstep\nfly away\n", "error: line 3: unknown command 'fly'"},
+        {"scene Demo_Start\ncall @DemoDirector.Say \"open\n", "error: line 2: unclosed quote"},
+        {"scene Demo_Start\nstep many\n", "error: line 2: step needs a whole number"},
+    };
+    for (const Case& c : cases) {
+        const GameRun r = script(c.script);
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_EQ(r.out.rfind(c.error, 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find("platform: scene"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(AppTest, CommandsThatCannotBeCarriedOutAreErrors) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"scene Nowhere\n", "error: line 1: no scene named 'Nowhere' in the build list"},
+        {"scene 7\n", "error: line 1: no scene with build index 7"},
+        {"scene 0\ncall @DemoDirector.Jump\n",
+         "error: line 2: DemoDirector has no operation 'Jump'"},
+        {"scene 0\ncall @DemoDirector.AddTicks lots\n",
+         "error: line 2: DemoDirector.AddTicks takes an integer, got 'lots'"},
+        {"scene 0\nget @DemoListener.Label\n",
+         "error: line 2: 2 components of class DemoListener in the scene"},
+        {"scene 0\nset Canvas/Panel/Go:Button.interactable false\npress Canvas/Panel/Go\n",
+         "error: line 3: the button at Canvas/Panel/Go is not interactable"},
+        {"scene 0\npress Canvas/Banner\n", "error: line 2: object 'Canvas/Banner' has no Button"},
+    };
+    for (const Case& c : cases) {
+        const GameRun r = script(c.script);
+        EXPECT_EQ(r.status, 2) << c.script << r.out;
+        bool found = false;
+        for (auto& l : lines_of(r.out)) found = found || l.rfind(c.error, 0) == 0;
+        EXPECT_TRUE(found) << c.error << "\n" << r.out;
+    }
+}
+
+TEST_F(AppTest, ABrokenContentFileStopsTheGameBeforeItStarts) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* error;
+    };
+    // Each breaks one line of a copy of the demo start scene.
+    const Case cases[] = {
+        {"      - DemoListener: {Label: director}", "      - DemoLisener: {Label: director}",
+         "error: content/scenes/demo_start.yaml:17: unknown component class 'DemoLisener'"},
+        {"          MaxTicks: 3", "          MaxTick: 3",
+         "error: content/scenes/demo_start.yaml:9: unknown field 'MaxTick' of DemoDirector"},
+        {"          Banner: Canvas/Banner", "          Banner: Canvas/Flag",
+         "error: content/scenes/demo_start.yaml:12: no object at path 'Canvas/Flag'"},
+        {"          MaxTicks: 3", "          MaxTicks: [3",
+         "error: content/scenes/demo_start.yaml:"},
+    };
+    for (const Case& c : cases) {
+        const std::string content = tmp + "/content";
+        fs::remove_all(content);
+        fs::copy(kSource + "/content", content, fs::copy_options::recursive);
+        const std::string scene = content + "/scenes/demo_start.yaml";
+        std::ifstream in(scene);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string text = ss.str();
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, std::string(c.from).size(), c.to);
+        std::ofstream(scene) << text;
+
+        const GameRun r = script("scene Demo_Start\n", {"--content", content});
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_EQ(r.out.rfind(c.error, 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find("platform: scene"), std::string::npos) << r.out;
+        EXPECT_EQ(lines_of(r.out).size(), 1u) << r.out;
+    }
+}
+
+TEST_F(AppTest, TheStoreAndTheLogFileLastAcrossRuns) {
+    GameRun r = script("store set-int Coins 41\nstore set-string Name \"Ridge Runner\"\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = script(
+        "expect store get-int Coins == 41\n"
+        "expect store get-string Name == \"Ridge Runner\"\n"
+        "scene Demo_Next\nstep\n"
+        "expect store get-int DemoVisits == 1\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    r = script("scene Demo_Next\nstep\nexpect get @DemoArrival.Visits == 2\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(fs::exists(data + "/store.sqlite"));
+
+    std::ifstream log(data + "/ridgeline.log");
+    int arrivals = 0;
+    for (std::string l; std::getline(log, l);)
+        if (l.size() > 21 && l.substr(21) == "Arrived at Demo_Next") ++arrivals;
+    EXPECT_EQ(arrivals, 2);
+}
+
+TEST_F(AppTest, WithoutAScriptTheStartSceneRunsUntilTheGameQuits) {
+    const GameRun headless = run_game({"--headless", "--offline", "--data-dir", data});
+    EXPECT_EQ(headless.status, 0) << headless.out;
+    const std::vector<std::string> want{"log: Demo director created",
+                                        "platform: scene Demo_Start",
+                                        "log: Hello from the demo",
+                                        "log: Warm-up done",
+                                        "log: Tick 1",
+                                        "log: Tick 2",
+                                        "log: Tick 3",
+                                        "log: Counting done",
+                                        "log: Leaving for Demo_Next",
+                                        "platform: scene Demo_Next",
+                                        "log: Arrived at Demo_Next",
+                                        "log: Visits: 1",
+                                        "log: Demo finished",
+                                        "platform: quit 0"};
+    EXPECT_EQ(lines_of(headless.out), want);
+
+    // No window yet: the plain start says so, then runs the same way.
+    const GameRun plain = run_game({"--offline", "--data-dir", data, "--dt", "0.05"});
+    EXPECT_EQ(plain.status, 0);
+    const auto out = lines_of(plain.out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_NE(out.front().find("windowed front-end is not built yet"), std::string::npos);
+    EXPECT_TRUE(has_line(plain.out, "log: Visits: 2"));
+}
+
+TEST_F(AppTest, ScriptsCanComeFromStandardInput) {
+    const std::string in =
+        write("in.rsc", "scene 1\nstep\nexpect get @DemoArrival.Visits == 1\ntimescale\n");
+    const GameRun r =
+        run_game({"--headless", "--offline", "--data-dir", data, "--script", "-"}, in);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(r.out, "value: timescale = 1"));
+}
+
+TEST_F(AppTest, BadOptionsAreRefusedWithStatusTwo) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--headless", "--dt", "0"},
+          {"--headless", "--dt", "fast"},
+          {"--headless", "--platform", "console"},
+          {"--headless", "--bogus"},
+          {"--headless", "--script", "/nonexistent/script.rsc"},
+          {"--headless", "--seed", "x"}}) {
+        std::vector<std::string> a = args;
+        a.insert(a.end(), {"--data-dir", data});
+        const GameRun r = run_game(a);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_EQ(r.out.rfind("error: ", 0), 0u) << r.out;
+    }
+    EXPECT_EQ(run_game({"--help"}).status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Model generators and recipe files: every kind builds sound geometry, names and files resolve
+// to kinds, bad recipes are refused, and walk poses move the legs.
+#include <gtest/gtest.h>
+
+#include "engine/core/errors.hpp"
+#include "frontend/meshes/mesh_recipes.hpp"
+
+namespace {
+
+using frontend::MeshRecipe;
+
+std::pair<engine::Vec3, engine::Vec3> bounds(const engine::Mesh& m) {
+    engine::Vec3 lo(1e30f), hi(-1e30f);
+    for (const auto& p : m.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    return {lo, hi};
+}
+
+MeshRecipe recipe_of(const std::string& kind) {
+    MeshRecipe r;
+    r.kind = kind;
+    r.resolution = 8;
+    return r;
+}
+
+TEST(MeshKinds, EveryKindBuildsTrianglesWithValidIndicesAndColours) {
+    for (const std::string& kind : frontend::mesh_kinds()) {
+        SCOPED_TRACE(kind);
+        const engine::MeshPtr m = frontend::build_mesh(recipe_of(kind));
+        ASSERT_TRUE(m);
+        ASSERT_FALSE(m->indices.empty());
+        EXPECT_EQ(m->indices.size() % 3, 0u);
+        EXPECT_EQ(m->colors.size(), m->positions.size());
+        for (std::uint32_t i : m->indices) ASSERT_LT(i, m->positions.size());
+        const auto [lo, hi] = bounds(*m);
+        EXPECT_GT(glm::length(hi - lo), 0.1f);
+        // Props and characters stand on their object's origin (the bullet is centred on it).
+        if (kind != "bullet" && kind != "terrain") {
+            EXPECT_NEAR(lo.y, 0.0f, 0.05f);
+        }
+    }
+}
+
+TEST(MeshKinds, NamesResolveToTheLongestKindWordTheyContain) {
+    const std::vector<std::pair<std::string, std::string>> cases{{"tree_2", "tree"},
+                                                                 {"Deer", "deer"},
+                                                                 {"Rock1", "rock"},
+                                                                 {"soldier", "soldier"},
+                                                                 {"barrel", "barrel"},
+                                                                 {"Cube", ""},
+                                                                 {"", ""},
+                                                                 {"OakTree", "tree"},
+                                                                 {"FinalCheckPoint", "checkpoint"},
+                                                                 {"Guard1", "soldier"},
+                                                                 {"Jeep", "vehicle"},
+                                                                 {"Player", "soldier"},
+                                                                 {"Canvas", ""}};
+    for (const auto& [name, kind] : cases) EXPECT_EQ(frontend::kind_from_name(name), kind) << name;
+}
+
+TEST(MeshKinds, RecipeFilesAreReadAndBadOnesRefusedWithTheirLine) {
+    const auto ok = frontend::read_mesh_recipe(engine::Data::parse_text(
+        "kind: terrain\nextent: 50\nresolution: 10\nheight: 3\nseed: 9\ncolor: [1, 0.5, 0.5]\n"
+        "size: 2\n",
+        "ok.yaml"));
+    EXPECT_EQ(ok.kind, "terrain");
+    EXPECT_EQ(ok.resolution, 10);
+    EXPECT_FLOAT_EQ(ok.extent, 50.0f);
+    EXPECT_EQ(ok.seed, 9);
+    EXPECT_EQ(ok.color, engine::Vec4(1, 0.5f, 0.5f, 1));
+    EXPECT_EQ(ok.size, engine::Vec3(2.0f));
+
+    const std::vector<std::pair<std::string, std::string>> bad{
+        {"kind: dragon\n", "unknown mesh kind dragon"},
+        {"extent: 3\n", "needs a kind"},
+        {"kind: terrain\nresolution: 0\n", "resolution must be"},
+        {"kind: tree\ncolor: [1, 2]\n", "list of 4 numbers"},
+        {"kind: tree\nseed: many\n", "expected a number"}};
+    for (const auto& [text, what] : bad) {
+        try {
+            frontend::read_mesh_recipe(engine::Data::parse_text(text, "bad.yaml"));
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const engine::ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(what), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("bad.yaml:"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(MeshKinds, TerrainFollowsResolutionAndHeight) {
+    MeshRecipe r = recipe_of("terrain");
+    r.resolution = 6;
+    r.extent = 60.0f;
+    r.height = 5.0f;
+    const auto m = frontend::build_mesh(r);
+    EXPECT_EQ(m->indices.size(), 6u * 6u * 2u * 3u);
+    const auto [lo, hi] = bounds(*m);
+    EXPECT_NEAR(lo.x, -30.0f, 1e-3f);
+    EXPECT_NEAR(hi.z, 30.0f, 1e-3f);
+    EXPECT_GE(lo.y, 0.0f);
+    EXPECT_LE(hi.y, 5.0f);
+}
+
+TEST(MeshKinds, HeightFieldOfTooFewSamplesIsEmptyNotACrash) {
+    EXPECT_TRUE(frontend::build_height_field(3, 3, {0, 1}, 1.0f)->indices.empty());
+    EXPECT_TRUE(
+        frontend::build_height_field(1, 5, std::vector<float>(5, 0.0f), 1.0f)->indices.empty());
+    EXPECT_EQ(frontend::build_height_field(2, 2, {0, 0, 0, 1}, 1.0f)->indices.size(), 6u);
+}
+
+TEST(Poses, StatesGiveStridesStillnessOrALyingBody) {
+    struct Case {
+        std::string state;
+        float swing;
+        bool dead;
+    };
+    const std::vector<Case> cases{{"Run", 1.0f, false},  {"Walk", 0.45f, false},
+                                  {"Idle", 0.0f, false}, {"", 0.0f, false},
+                                  {"Dead", 0.0f, true},  {"Die2", 0.0f, true}};
+    for (const Case& c : cases) {
+        const auto p = frontend::pose_for_state(c.state, 0.3f);
+        EXPECT_FLOAT_EQ(p.swing, c.swing) << c.state;
+        EXPECT_EQ(p.dead, c.dead) << c.state;
+        EXPECT_GE(p.phase, 0.0f);
+        EXPECT_LT(p.phase, 1.0f);
+    }
+}
+
+TEST(Poses, RunningLegsMoveAndADeadDeerLiesLow) {
+    const MeshRecipe deer = recipe_of("deer");
+    frontend::Pose a, b;
+    a.swing = b.swing = 1.0f;
+    a.phase = 0.25f;
+    b.phase = 0.75f;
+    const auto ma = frontend::build_mesh(deer, a), mb = frontend::build_mesh(deer, b);
+    ASSERT_EQ(ma->positions.size(), mb->positions.size());
+    EXPECT_NE(ma->positions, mb->positions);
+    // The body itself does not move with the stride: its top stays where it was.
+    EXPECT_FLOAT_EQ(bounds(*ma).second.y, bounds(*mb).second.y);
+
+    frontend::Pose dead;
+    dead.dead = true;
+    const float standing = bounds(*frontend::build_mesh(deer)).second.y;
+    EXPECT_LT(bounds(*frontend::build_mesh(deer, dead)).second.y, standing * 0.7f);
+}
+
+}  // namespace

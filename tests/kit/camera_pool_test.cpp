@@ -1,0 +1,87 @@
+// The third-person camera's states, field of view, aim image and enemy flag; the object pool.
+#include <gtest/gtest.h>
+
+#include "engine/core/data.hpp"
+#include "kit/minimap_marker.hpp"
+#include "kit/object_pool.hpp"
+#include "tests/kit/kit_fixture.hpp"
+
+namespace kit_test {
+
+class CameraTest : public KitFixture {};
+
+TEST_F(CameraTest, FieldOfViewEasesTowardTheStateBySixTimesFrameTime) {
+    engine::Object& p = player();
+    auto* camera = cam().object().get_component<engine::Camera>();
+    step(1);
+    EXPECT_FLOAT_EQ(camera->fov, 60.0f);
+    pc(p).set_zoom(true);
+    step(1, 0.02f);
+    EXPECT_NEAR(camera->fov, 60.0f + (20.0f - 60.0f) * 6.0f * 0.02f, 1e-4f);
+    engine::set_time_scale(0.1f);
+    const float before = camera->fov;
+    step(1, 0.02f);
+    EXPECT_NEAR(camera->fov, before + (20.0f - before) * 6.0f * 0.002f, 1e-4f)
+        << "scaled frame time";
+}
+
+TEST_F(CameraTest, AimImageIsActiveExactlyWhileAZoomStateIsUsed) {
+    engine::Object& p = player();
+    engine::Object& aim = make_object("Aim");
+    cam().AimImg = aim.ref();
+    step(1);
+    EXPECT_FALSE(cam().ISSZooom);
+    EXPECT_FALSE(aim.active_self());
+    pc(p).set_zoom(true);
+    step(1);
+    EXPECT_TRUE(cam().ISSZooom);
+    EXPECT_TRUE(aim.active_self());
+    pc(p).set_zoom(false);
+    step(1);
+    EXPECT_FALSE(aim.active_self());
+}
+
+TEST_F(CameraTest, GotEnemyFollowsTheFirstColliderOfTheViewAndColoursTheCrosshair) {
+    engine::Object& p = player();
+    engine::Object& e = character("E", {0.0f, 0.0f, 20.0f}, "Enemy");
+    pc(p).aim_at(e.position() + engine::Vec3{0.0f, 1.0f, 0.0f});
+    step(1);
+    EXPECT_TRUE(cam().GotEnemy) << "the player's own capsule does not hide it";
+    EXPECT_EQ(cam().crosshair_color(), cam().enemy_color);
+    wall({0.0f, 1.0f, 10.0f}, {4.0f, 4.0f, 0.5f});
+    step(1);
+    EXPECT_FALSE(cam().GotEnemy);
+    EXPECT_EQ(cam().crosshair_color(), cam().interface_color);
+}
+
+TEST_F(CameraTest, SetYawTurnsTheViewAtOnce) {
+    player();
+    cam().set_yaw(90.0f);
+    EXPECT_NEAR(cam().object().forward().x, 1.0f, 1e-4f);
+    cam().set_pitch(500.0f);
+    EXPECT_FLOAT_EQ(cam().pitch, cam().max_pitch);
+}
+
+class Pool : public KitFixture {};
+
+TEST_F(Pool, TakesReusesAndGivesBackByName) {
+    rt().register_template("Spark", engine::Data::parse_text("name: Spark\n", "spark"));
+    kit::ObjectPool& pool = kit::ObjectPool::named("hits");
+    EXPECT_EQ(&kit::ObjectPool::named("hits"), &pool);
+    engine::Object& a = pool.take({"Spark"}, {1.0f, 2.0f, 3.0f}, engine::Quat{1, 0, 0, 0});
+    a.set_active(true);
+    engine::Object& b = pool.take({"Spark"}, {0.0f, 0.0f, 0.0f}, engine::Quat{1, 0, 0, 0});
+    EXPECT_NE(&a, &b) << "a taken instance is not handed out twice";
+    EXPECT_EQ(a.position(), engine::Vec3(1.0f, 2.0f, 3.0f));
+    pool.give_back(a, 4.0f);
+    run_for(3.9f);
+    EXPECT_TRUE(a.active_self());
+    run_for(0.2f);
+    EXPECT_FALSE(a.active_self());
+    engine::Object& c = pool.take({"Spark"}, {5.0f, 0.0f, 0.0f}, engine::Quat{1, 0, 0, 0});
+    EXPECT_EQ(&c, &a);
+    EXPECT_EQ(c.position(), engine::Vec3(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(pool.size(), 2);
+}
+
+}  // namespace kit_test
