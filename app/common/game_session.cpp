@@ -14,7 +14,11 @@
 #include "engine/net/http.hpp"
 #include "engine/net/reachability.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/store/store.hpp"
+#include "game/ads/AdIDs.hpp"
+#include "game/ads/game_settings.hpp"
+#include "game/objectives/game_random.hpp"
 
 namespace app {
 namespace {
@@ -70,7 +74,10 @@ std::optional<int> GameSession::start(const AppOptions& o) {
     engine::set_store(engine::open_store_file(data_dir_ + "/store.sqlite"));
 
     engine::set_offline(o.offline);
-    if (o.seed) std::srand(static_cast<unsigned>(*o.seed));
+    if (o.seed) {
+        std::srand(static_cast<unsigned>(*o.seed));
+        GameRandom::set_seed(static_cast<std::uint32_t>(*o.seed));
+    }
 
     engine::Platform::set_android(o.platform == "android");
     engine::Platform::set_content_dir(o.content_dir);
@@ -90,7 +97,15 @@ std::optional<int> GameSession::start(const AppOptions& o) {
         write_log_file(std::string("[error] ") + e.what());
         return engine::kConsoleBadInput;
     }
+    // The game's build settings (application identifier, links, the shipped copy's pass phrase).
+    try {
+        load_game_settings(o.content_dir + "/config/settings.yaml");
+    } catch (const std::exception& e) {
+        out_ << "error: content/config/settings.yaml: " << e.what() << "\n" << std::flush;
+        return engine::kConsoleBadInput;
+    }
     engine::runtime().hooks().after_update = [] { engine::Http::instance().poll(); };
+    engine::Physics::install();
     return std::nullopt;
 }
 
