@@ -1,6 +1,7 @@
 // The game executable. `--headless` runs without a window (the console); see README.md.
 #include <iostream>
 
+#include "app/autopilot/autopilot.hpp"
 #include "app/common/app_options.hpp"
 #include "app/common/headless_runner.hpp"
 #include "app/common/windowed_runner.hpp"
@@ -8,8 +9,9 @@
 int main(int argc, char** argv) {
     app::AppOptions options;
     if (auto status = app::parse_app_options(argc, argv, options)) return *status;
-    const int status = options.headless ? app::run_headless(options, std::cout)
-                                        : app::run_windowed(options, std::cout);
+    const int status = options.autoplay   ? app::run_autoplay(options, std::cout)
+                       : options.headless ? app::run_headless(options, std::cout)
+                                          : app::run_windowed(options, std::cout);
     std::cout.flush();
     return status;
 }

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include "engine/core/runtime.hpp"
+#include "game/gameplay/GameStates.hpp"
+#include "game/gameplay/RX19_Game_Controller.hpp"
 #include "kit/player_controller.hpp"
 #include "kit/third_person_camera.hpp"
 
@@ -113,9 +115,18 @@ void InputMapper::drive_player(float dx, float dy, bool zoom_pressed, bool pause
 
     if (pause_pressed) {
         aiming_ = false;
-        if (engine::Component* game = first_of("RX19_Game_Controller"))
-            engine::runtime().call_op(*game,
-                                      engine::time_scale() == 0.0f ? "OnTapResume" : "OnTapPause");
+        // Only a level in play pauses, and only a paused one resumes: with a dialog up
+        // (success, failure) the key does nothing.
+        for (auto* game : engine::runtime().find_components<RX19_Game_Controller>(false)) {
+            if (!game->is_active_and_enabled()) continue;
+            // Through the registry, so a failure inside fails that call only.
+            if (game->State == GameStates::Start) {
+                engine::runtime().call_op(*game, "OnTapPause");
+            } else if (game->State == GameStates::Paused) {
+                engine::runtime().call_op(*game, "OnTapResume");
+            }
+            break;
+        }
     }
     if (view_clicked_) {
         view_clicked_ = false;

@@ -12,6 +12,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/core/runtime.hpp"
 #include "engine/ui/camera.hpp"
@@ -86,7 +87,9 @@ void main() {
     o_color = vec4(dir.y >= 0.0 ? sky : below, 1.0);
 })";
 
-const char* kPostFs = R"(#version 330 core
+// The blur's 25 taps cost a software renderer dearly even when skipped by a branch, so the
+// blurring variant is a program of its own (compiled with BLUR defined).
+const char* kPostFs = R"(
 in vec2 v_uv;
 uniform sampler2D u_scene;
 uniform vec2 u_texel;
@@ -97,7 +100,9 @@ uniform float u_aberration;
 uniform float u_gray;
 out vec4 o_color;
 vec3 sample_at(vec2 uv) {
-    if (u_blur <= 0.0) return texture(u_scene, uv).rgb;
+#ifndef BLUR
+    return texture(u_scene, uv).rgb;
+#else
     vec3 sum = vec3(0.0);
     float weight = 0.0;
     for (int y = -2; y <= 2; ++y)
@@ -107,6 +112,7 @@ vec3 sample_at(vec2 uv) {
             weight += w;
         }
     return sum / weight;
+#endif
 }
 void main() {
     vec2 from_centre = v_uv - 0.5;
@@ -233,7 +239,7 @@ GpuMesh upload(const engine::MeshPtr& m) {
 // --- 3. the offscreen target ------------------------------------------------------------------
 
 struct Renderer::Impl {
-    GLuint mesh_program = 0, sky_program = 0, post_program = 0;
+    GLuint mesh_program = 0, sky_program = 0, post_program = 0, blur_program = 0;
     GLuint empty_vao = 0;
     GLuint fbo = 0, color_tex = 0, depth_rb = 0;
     int fbo_w = 0, fbo_h = 0;
@@ -351,21 +357,29 @@ struct Renderer::Impl {
             if (auto* b = o.get_component<engine::BlurEffect>(); b && b->enabled())
                 blur = std::max(b->radius, 0.0f);
         }
+        if (blur == 0.0f && vignette == 0.0f && aberration == 0.0f && gray == 0.0f) {
+            // Nothing to change: a plain copy is far cheaper than the effects pass.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return;
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, w, h);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
-        glUseProgram(post_program);
+        const GLuint p = blur > 0.0f ? blur_program : post_program;
+        glUseProgram(p);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, color_tex);
-        glUniform1i(loc(post_program, "u_scene"), 0);
-        glUniform2f(loc(post_program, "u_texel"), 1.0f / static_cast<float>(w),
-                    1.0f / static_cast<float>(h));
-        set(post_program, "u_blur", blur);
-        set(post_program, "u_vignette", vignette);
-        set(post_program, "u_smoothness", smooth);
-        set(post_program, "u_aberration", aberration);
-        set(post_program, "u_gray", gray);
+        glUniform1i(loc(p, "u_scene"), 0);
+        glUniform2f(loc(p, "u_texel"), 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
+        set(p, "u_blur", blur);
+        set(p, "u_vignette", vignette);
+        set(p, "u_smoothness", smooth);
+        set(p, "u_aberration", aberration);
+        set(p, "u_gray", gray);
         glBindVertexArray(empty_vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
@@ -375,7 +389,10 @@ struct Renderer::Impl {
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
     impl_->mesh_program = link(kMeshVs, kMeshFs);
     impl_->sky_program = link(kFullScreenVs, kSkyFs);
-    impl_->post_program = link(kFullScreenVs, kPostFs);
+    impl_->post_program =
+        link(kFullScreenVs, (std::string("#version 330 core\n") + kPostFs).c_str());
+    impl_->blur_program =
+        link(kFullScreenVs, (std::string("#version 330 core\n#define BLUR 1\n") + kPostFs).c_str());
     glGenVertexArrays(1, &impl_->empty_vao);
 }
 
@@ -384,6 +401,7 @@ Renderer::~Renderer() {
     glDeleteProgram(impl_->mesh_program);
     glDeleteProgram(impl_->sky_program);
     glDeleteProgram(impl_->post_program);
+    glDeleteProgram(impl_->blur_program);
     glDeleteVertexArrays(1, &impl_->empty_vao);
     if (impl_->fbo) {
         glDeleteFramebuffers(1, &impl_->fbo);
@@ -408,11 +426,7 @@ void Renderer::render(int width, int height) {
     glClearColor(0.08f, 0.08f, 0.09f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    bool first = true;
-    for (engine::Camera* cam : engine::Camera::all_enabled()) {
-        r.draw_camera(*cam, first, aspect);
-        first = false;
-    }
+    for (const CameraPass& pass : camera_passes()) r.draw_camera(*pass.camera, pass.sky, aspect);
     r.post(width, height);
     if (r.frame % 120 == 0) r.sweep();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The 3D view in OpenGL 3.3 core: every enabled camera by depth (field of view, culling mask),
+// The 3D view in OpenGL 3.3 core: every enabled camera by depth (field of view, culling mask;
+// one that sees every layer clears with its sky, one with a narrower mask overlays),
 // flat-shaded models under a directional and an ambient light, distance fog and a sky gradient,
 // drawn into an offscreen picture that the main camera's screen effects (vignette with colour
 // fringes, grayscale, blur) then put on screen. Needs a current GL context.

@@ -300,4 +300,17 @@ std::vector<Drawable> collect_all(const engine::Camera& camera, MeshLibrary& lib
     return out;
 }
 
+std::vector<CameraPass> camera_passes() {
+    std::vector<engine::Camera*> cams;
+    for (engine::Camera* cam : engine::Camera::all_enabled())
+        if (cam->culling_mask != 0) cams.push_back(cam);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < cams.size(); ++i)
+        if (cams[i]->culling_mask == 0xffffffffu) start = i;
+    std::vector<CameraPass> out;
+    for (std::size_t i = start; i < cams.size(); ++i)
+        out.push_back({cams[i], i == start || cams[i]->culling_mask == 0xffffffffu});
+    return out;
+}
+
 }  // namespace frontend

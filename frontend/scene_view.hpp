@@ -71,6 +71,17 @@ class MeshLibrary {
 /// out.
 std::vector<Drawable> collect_drawables(const engine::Camera& camera, MeshLibrary& library);
 
+/// One camera's turn in a frame: draw its sky first (a full clear) or overlay the picture.
+struct CameraPass {
+    engine::Camera* camera = nullptr;
+    bool sky = true;
+};
+
+/// The cameras to draw, lowest depth first. A camera that sees every layer clears the screen
+/// with its sky, so the cameras below the last such one are left out (they would change
+/// nothing); one with a narrower mask overlays what is there; one that sees nothing is skipped.
+std::vector<CameraPass> camera_passes();
+
 /// Number of discrete poses per walk cycle (posed models are built once per pose).
 inline constexpr int kPosesPerCycle = 12;
 

@@ -24,6 +24,12 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
         ->check(CLI::IsMember({"desktop", "android"}))
         ->capture_default_str();
     auto* seed_opt = cli.add_option("--seed", seed, "Seed of the game's random numbers");
+    std::string levels;
+    cli.add_flag("--autoplay", o.autoplay, "Play the levels by autopilot and print the results");
+    auto* levels_opt = cli.add_option("--levels", levels, "Levels the autopilot plays: A-B or A");
+    cli.add_option("--difficulty", o.difficulty, "Difficulty the autopilot picks in the menu")
+        ->check(CLI::IsMember({"Easy", "Medium", "Hard"}))
+        ->capture_default_str();
     std::string size;
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full-screen");
     auto* size_opt = cli.add_option("--size", size, "Window size WIDTHxHEIGHT (default 1280x720)");
@@ -72,6 +78,28 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
             return engine::kConsoleBadInput;
         }
     if (seed_opt->count()) o.seed = seed;
+    if (levels_opt->count()) {
+        const auto dash = levels.find('-');
+        int a = -1, b = -1;
+        try {
+            size_t used_a = 0, used_b = 0;
+            const std::string first = levels.substr(0, dash);
+            a = std::stoi(first, &used_a);
+            b = a;
+            if (dash != std::string::npos) b = std::stoi(levels.substr(dash + 1), &used_b);
+            if (used_a != first.size() ||
+                (dash != std::string::npos && used_b != levels.size() - dash - 1))
+                a = -1;
+        } catch (const std::logic_error&) {
+            a = -1;
+        }
+        if (a < 0 || b < a) {
+            std::cout << "error: --levels must be A-B (0 <= A <= B) or A\n";
+            return engine::kConsoleBadInput;
+        }
+        o.autoplay_first = a;
+        o.autoplay_last = b;
+    }
     return std::nullopt;
 }
 

@@ -18,6 +18,13 @@ struct AppOptions {
     std::string platform = "desktop";  // desktop or android
     std::optional<std::uint64_t> seed;
 
+    // The autopilot (--autoplay): plays the chosen levels through the on-screen buttons and the
+    // player's inputs, then prints a table of the results.
+    bool autoplay = false;
+    int autoplay_first = 0;   // first level index to play
+    int autoplay_last = -1;   // last level index (-1: the game's last level)
+    std::string difficulty = "Medium";
+
     // The window (ignored with --headless).
     bool fullscreen = false;
     int window_width = 1280;

@@ -40,6 +40,13 @@ GameRun run_game(const std::vector<std::string>& args, const std::string& stdin_
     posix_spawn_file_actions_addclose(&fa, pipefd[1]);
     std::vector<std::string> argv_s{kBinary};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
+    // The console demo's own content, unless the test names another folder.
+    bool has_content = false;
+    for (const auto& a : args) has_content = has_content || a == "--content";
+    if (!has_content) {
+        argv_s.push_back("--content");
+        argv_s.push_back(kSource + "/tests/app/content");
+    }
     std::vector<char*> argv;
     for (auto& a : argv_s) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -196,7 +203,7 @@ TEST_F(AppTest, ABrokenContentFileStopsTheGameBeforeItStarts) {
     for (const Case& c : cases) {
         const std::string content = tmp + "/content";
         fs::remove_all(content);
-        fs::copy(kSource + "/content", content, fs::copy_options::recursive);
+        fs::copy(kSource + "/tests/app/content", content, fs::copy_options::recursive);
         const std::string scene = content + "/scenes/demo_start.yaml";
         std::ifstream in(scene);
         std::stringstream ss;
@@ -254,12 +261,17 @@ TEST_F(AppTest, WithoutAScriptTheStartSceneRunsUntilTheGameQuits) {
                                         "platform: quit 0"};
     EXPECT_EQ(lines_of(headless.out), want);
 
-    // No window yet: the plain start says so, then runs the same way.
+    // Without a display the plain start says so, then runs the same way.
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     const GameRun plain = run_game({"--offline", "--data-dir", data, "--dt", "0.05"});
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
     EXPECT_EQ(plain.status, 0);
     const auto out = lines_of(plain.out);
     ASSERT_FALSE(out.empty());
-    EXPECT_NE(out.front().find("windowed front-end is not built yet"), std::string::npos);
+    EXPECT_NE(out.front().find("No display"), std::string::npos) << out.front();
     EXPECT_TRUE(has_line(plain.out, "log: Visits: 2"));
 }
 

@@ -6,6 +6,7 @@
 #include "frontend/audio_output.hpp"
 #include "frontend/input_mapper.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
+#include "game/gameplay/RX19_Game_Controller.hpp"
 #include "kit/player_controller.hpp"
 #include "kit/third_person_camera.hpp"
 #include "tests/support/runtime_fixture.hpp"
@@ -122,6 +123,36 @@ TEST_F(InputMapperTest, RightButtonOrZTogglesTheScope) {
     input.apply();
     EXPECT_FALSE(zoom->IsZoomed);
     EXPECT_TRUE(gun.active_self());
+}
+
+TEST_F(InputMapperTest, EscapePausesALevelInPlayAndResumesItOnlyWhenPaused) {
+    // A controller without its scene: its steps fail part-way, each inside its own call (and
+    // logged), which shows which one the key asked for.
+    auto* game = make_object("GameController").add_component<RX19_Game_Controller>();
+    auto press_escape = [&] {
+        input.key(Key::Escape, true);
+        input.apply();
+        input.key(Key::Escape, false);
+        input.apply();
+    };
+    auto mentions = [&](const std::string& op) {
+        for (const std::string& l : log.lines())
+            if (l.find(op) != std::string::npos) return true;
+        return false;
+    };
+    game->State = GameStates::None;  // no level in play (a dialog, the intro): nothing to do
+    press_escape();
+    EXPECT_FALSE(mentions("OnTap")) << ::testing::PrintToString(log.lines());
+
+    game->State = GameStates::Start;
+    press_escape();
+    EXPECT_TRUE(mentions("OnTapPause")) << ::testing::PrintToString(log.lines());
+    EXPECT_FALSE(mentions("OnTapResume"));
+
+    game->State = GameStates::Paused;
+    engine::set_time_scale(0.0f);
+    press_escape();
+    EXPECT_EQ(engine::time_scale(), 1.0f);  // the resume's first step
 }
 
 // --- the mixer --------------------------------------------------------------------------------

@@ -125,6 +125,34 @@ TEST_F(SceneViewTest, ASmallBodyTheCameraIsInsideIsLeftOutBigOnesStay) {
     EXPECT_EQ(drawn().size(), 2u);
 }
 
+TEST_F(SceneViewTest, TheTopFullCameraHidesTheOnesBelowOverlaysStayOnTop) {
+    auto cam_at = [&](const std::string& name, float depth, engine::LayerMask mask) {
+        auto* c = make_object(name).add_component<engine::Camera>();
+        c->depth = depth;
+        c->culling_mask = mask;
+        return c;
+    };
+    camera->depth = -1.0f;
+    auto* world = cam_at("World", 1, 0xffffffffu);
+    auto* weapon = cam_at("Weapon", 2, 1u << 8);
+    cam_at("Nothing", 3, 0);
+    auto* off = cam_at("Off", 4, 0xffffffffu);
+    off->set_enabled(false);
+    auto passes = frontend::camera_passes();
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].camera, world);
+    EXPECT_TRUE(passes[0].sky);
+    EXPECT_EQ(passes[1].camera, weapon);
+    EXPECT_FALSE(passes[1].sky);
+    // With only overlays enabled, the lowest one still starts with its sky.
+    world->set_enabled(false);
+    camera->set_enabled(false);
+    passes = frontend::camera_passes();
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].camera, weapon);
+    EXPECT_TRUE(passes[0].sky);
+}
+
 TEST_F(SceneViewTest, TheAnimatorStatePosesTheModel) {
     engine::Object& deer = model("Deer", "deer");
     auto* anim = deer.add_component<engine::Animator>();

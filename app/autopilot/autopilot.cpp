@@ -1,0 +1,531 @@
+#include "app/autopilot/autopilot.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <set>
+
+#include "app/common/game_session.hpp"
+#include "engine/console/console.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/platform/platform.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/cameras/RX19_Gun_ZoomIn.hpp"
+#include "game/combat/DamageManager.hpp"
+#include "game/combat/RUVKane_CharacterHealth.hpp"
+#include "game/gameplay/GlobalScripts.hpp"
+#include "game/gameplay/RX19_Game_Controller.hpp"
+#include "game/gameplay/TimeController.hpp"
+#include "game/objectives/CheckPoint.hpp"
+#include "game/objectives/KTOne_ObjectiveHandler.hpp"
+#include "kit/character_motor.hpp"
+#include "kit/gun.hpp"
+#include "kit/player_controller.hpp"
+#include "kit/third_person_camera.hpp"
+
+namespace app {
+namespace {
+
+using engine::Object;
+using engine::Vec3;
+
+// How long (real seconds of the headless clock) each screen may take before the autopilot
+// gives up on it; the start-up screen waits up to 41 s for the configuration.
+constexpr double kScreenBudget = 60.0;
+// Real seconds a level may run beyond its own time limit (intro, slow motion, dialogs).
+constexpr double kLevelMargin = 60.0;
+constexpr double kLevelBudgetMax = 900.0;
+
+// --- the on-screen buttons ------------------------------------------------------------------
+
+bool binds(const engine::Button& b, std::string_view component, std::string_view op,
+           const std::string* arg) {
+    for (const auto& binding : b.on_click)
+        if (binding.component == component && binding.op == op && (!arg || binding.arg == *arg))
+            return true;
+    return false;
+}
+
+/// The first button bound to component.op (with arg, when given) that a player could press now.
+engine::Button* pressable(std::string_view component, std::string_view op,
+                          const std::string* arg = nullptr) {
+    for (auto* b : engine::runtime().find_components<engine::Button>(false))
+        if (b->enabled() && b->interactable && binds(*b, component, op, arg)) return b;
+    return nullptr;
+}
+
+/// Any button bound to component.op(arg), pressable or not.
+engine::Button* any_button(std::string_view component, std::string_view op,
+                           const std::string* arg = nullptr) {
+    for (auto* b : engine::runtime().find_components<engine::Button>())
+        if (binds(*b, component, op, arg)) return b;
+    return nullptr;
+}
+
+bool press(std::string_view component, std::string_view op, const std::string* arg = nullptr) {
+    engine::Button* b = pressable(component, op, arg);
+    return b && b->click();
+}
+
+bool press(std::string_view component, std::string_view op, const std::string& arg) {
+    return press(component, op, &arg);
+}
+
+// --- reading the game's state -----------------------------------------------------------------
+
+bool is_dead(Object& o) {
+    if (auto* m = o.get_component<kit::CharacterMotor>(); m && m->is_dead()) return true;
+    if (auto* h = o.get_component<RUVKane_CharacterHealth>(); h && (h->IsDeath || h->Health <= 0))
+        return true;
+    return false;
+}
+
+// An object's centre: its collider's centre when it has one, else its position.
+Vec3 centre_of(Object& o) {
+    if (auto* c = o.get_component<engine::Collider>()) return o.transform_point(c->center);
+    return o.position();
+}
+
+bool is_within(const Object* o, const Object& root) {
+    for (; o; o = o->parent())
+        if (o == &root) return true;
+    return false;
+}
+
+/// The part of o a shot should go to: o itself when it can be hurt (a character or a vehicle
+/// with health), else a live child tagged "MissionObj" or carrying health (a fuel barrel).
+Object* shootable_part(Object& o) {
+    if (!o.active_in_hierarchy()) return nullptr;
+    for (const engine::ObjectRef& cr : o.children())
+        if (Object* c = cr.get(); c && c->active_in_hierarchy() && c->compare_tag("MissionObj") &&
+            c->get_component<engine::Collider>() && !is_dead(*c))
+            return c;
+    if (o.get_component<RUVKane_CharacterHealth>() && o.get_component<engine::Collider>())
+        return is_dead(o) ? nullptr : &o;
+    for (const engine::ObjectRef& cr : o.children())
+        if (Object* c = cr.get(); c && c->active_in_hierarchy() && c->get_component<RUVKane_CharacterHealth>() &&
+            c->get_component<engine::Collider>() && !is_dead(*c))
+            return c;
+    return nullptr;
+}
+
+/// A checkpoint the player walks into: o or a child of it.
+Object* checkpoint_of(Object& o) {
+    if (!o.active_in_hierarchy()) return nullptr;
+    if (o.get_component<CheckPoint>() && o.get_component<engine::Collider>()) return &o;
+    if (auto* cp = o.get_component_in_children<CheckPoint>()) return &cp->object();
+    return nullptr;
+}
+
+float flat_distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// --- the player -------------------------------------------------------------------------------
+
+class Pilot {
+  public:
+    explicit Pilot(engine::Console& console) : console_(console) {}
+
+    bool step() { return console_.step_frame(); }
+
+    /// Runs frames until done() holds (true) or the budget of real seconds is spent (false).
+    bool run_until(const std::function<bool()>& done, double budget) {
+        const double end = engine::runtime().real_time() + budget;
+        while (!done()) {
+            if (engine::runtime().real_time() > end || !step()) return false;
+        }
+        return true;
+    }
+
+    /// Presses the button once it can be pressed.
+    bool press_when_ready(std::string_view component, std::string_view op,
+                          const std::string* arg = nullptr, double budget = kScreenBudget) {
+        return run_until([&] { return press(component, op, arg); }, budget);
+    }
+
+    /// The levels the menu's level selection offers (one button each).
+    int level_count() const {
+        std::set<std::string> args;
+        for (auto* b : engine::runtime().find_components<engine::Button>())
+            for (const auto& binding : b->on_click)
+                if (binding.component == "RX19_Mission_Selection" && binding.op == "SelectLevel")
+                    args.insert(binding.arg);
+        return static_cast<int>(args.size());
+    }
+
+    bool in_scene(std::string_view name) const { return engine::runtime().scene_name() == name; }
+
+    /// From the start of the game to the menu: the loading screen, consent, the intro screen.
+    bool reach_menu() {
+        // The start-up screen leads on by itself; the consent question is asked once.
+        if (!run_until([&] { return !in_scene("Startup"); }, kScreenBudget)) return false;
+        if (!run_until(
+                [&] {
+                    if (in_scene("init") || in_scene("Main_Menu")) return true;
+                    static const std::string yes = "true";
+                    if (press("permissionDialogue", "consent", &yes)) return false;
+                    press("permissionDialogue", "loadLevel");
+                    return false;
+                },
+                kScreenBudget))
+            return false;
+        if (!run_until(
+                [&] {
+                    if (in_scene("Main_Menu")) return true;
+                    press("GCMainMenu", "Play");
+                    return false;
+                },
+                kScreenBudget))
+            return false;
+        return run_until([&] { return pressable("RX19_Main_Menu", "OnSetting") != nullptr; },
+                         kScreenBudget);
+    }
+
+    /// In the menu: the difficulty through the settings panel.
+    bool choose_difficulty(const std::string& mode) {
+        if (!press_when_ready("RX19_Main_Menu", "OnSetting")) return false;
+        if (!press_when_ready("RX19_Main_Menu", "Mode", &mode)) return false;
+        return press_when_ready("RX19_Main_Menu", "OffSetting");
+    }
+
+    /// In the menu: starts level (continue when it is the next one, else the level selection).
+    /// False when its button is locked or the gameplay scene does not come.
+    bool start_level(int level, bool& locked) {
+        locked = false;
+        if (!run_until([&] { return pressable("RX19_Main_Menu", "OnSetting") != nullptr; },
+                       kScreenBudget))
+            return false;
+        const std::string index = std::to_string(level);
+        if (GlobalScripts::CurrLevelIndex == level && pressable("RX19_Main_Menu", "OnClickContinue")) {
+            press("RX19_Main_Menu", "OnClickContinue");
+        } else {
+            if (!press_when_ready("RX19_Main_Menu", "OnPlayButtonClicked")) return false;
+            step();
+            // The level's mission page: the one that shows its button.
+            for (int m = 0; m < 8 && !pressable("RX19_Mission_Selection", "SelectLevel", &index);
+                 ++m) {
+                const std::string mission = std::to_string(m);
+                if (!pressable("RX19_Mission_Selection", "SelectMission", &mission)) continue;
+                press("RX19_Mission_Selection", "SelectMission", mission);
+                step();
+                if (pressable("RX19_Mission_Selection", "SelectLevel", &index)) break;
+                if (any_button("RX19_Mission_Selection", "SelectLevel", &index) &&
+                    any_button("RX19_Mission_Selection", "SelectLevel", &index)
+                        ->object()
+                        .active_in_hierarchy())
+                    break;  // shown but locked
+                press("RX19_Mission_Selection", "OnBackToMissions");
+                step();
+            }
+            if (!press("RX19_Mission_Selection", "SelectLevel", index)) {
+                locked = any_button("RX19_Mission_Selection", "SelectLevel", &index) != nullptr;
+                press("RX19_Mission_Selection", "OnBackToMissions");
+                step();
+                press("RX19_Main_Menu", "OnBackToMain");
+                step();
+                return false;
+            }
+        }
+        return run_until([&] { return in_scene("Game_Play"); }, kScreenBudget);
+    }
+
+    /// Plays the level now loading in the gameplay scene, until its success or failure dialog
+    /// (or the frame budget is spent); then leaves through the dialog toward the menu.
+    AutoplayResult play_level(int level) {
+        AutoplayResult r;
+        r.level = level;
+        shots_ = 0;
+        killed_.clear();
+        tracked_.clear();
+        blocked_time_ = 0.0f;
+        // The intro flies over; then the Play button starts the level.
+        if (!press_when_ready("RX19_Game_Controller", "StartGame", nullptr, kScreenBudget)) {
+            r.result = "timeout";
+            return r;
+        }
+        auto* clock = engine::runtime().find_components<TimeController>().empty()
+                          ? nullptr
+                          : engine::runtime().find_components<TimeController>().front();
+        const double budget =
+            std::min(kLevelBudgetMax, (clock ? clock->timeToCompleteLevel : 300.0) + kLevelMargin);
+        bool won = false, lost = false;
+        run_until(
+            [&] {
+                if (pressable("RX19_Game_Controller", "OnTapNext") ||
+                    pressable("RX19_Game_Controller", "OnTapRestartAfterSuccess") ||
+                    pressable("RX19_Game_Controller", "OnLater")) {
+                    won = true;
+                    return true;
+                }
+                if (pressable("RX19_Game_Controller", "RestartOnFail") ||
+                    pressable("RX19_Game_Controller", "OnTapRestart")) {
+                    lost = true;
+                    return true;
+                }
+                if (debug_ && ++frame_ % 60 == 0) trace();
+                press("RX19_Game_Controller", "Inst_Readed");
+                press("RX19_Game_Controller", "closeCAdds");
+                think();
+                count_kills();
+                return false;
+            },
+            budget);
+        release();
+        count_kills();
+        r.result = won ? "won" : lost ? "lost" : "timeout";
+        if (auto c = engine::runtime().find_components<TimeController>(); !c.empty())
+            r.time_left = std::max(0.0f, c.front()->timeToCompleteLevel);
+        r.shots = shots_;
+        r.kills = static_cast<int>(killed_.size());
+        leave_level(won);
+        return r;
+    }
+
+  private:
+    void trace() {
+        auto* h = KTOne_ObjectiveHandler::instance.get();
+        auto* pc = player();
+        std::fprintf(stderr, "t=%.1f ts=%.2f started=%d prog=%d enemies=%d fading=%d pos=%.1f,%.1f,%.1f shots=%d\n",
+                     engine::runtime().real_time(), engine::runtime().time_scale(),
+                     h ? h->Started : -1, h ? h->Progress : -1, h ? h->Enemies : -1,
+                     h ? h->fading : -1, pc ? pc->object().position().x : 0.0f,
+                     pc ? pc->object().position().y : 0.0f, pc ? pc->object().position().z : 0.0f,
+                     shots_);
+    }
+
+    kit::PlayerController* player() {
+        auto all = engine::runtime().find_components<kit::PlayerController>();
+        return all.empty() ? nullptr : all.front();
+    }
+
+    void release() {
+        if (auto* pc = player()) {
+            pc->set_movement(0.0f, 0.0f);
+            pc->set_fire(false);
+        }
+        zoom(false);
+    }
+
+    /// Zoom through the scope's on-screen button; the aim camera follows the scope.
+    void zoom(bool want) {
+        auto scopes = engine::runtime().find_components<RX19_Gun_ZoomIn>();
+        auto* pc = player();
+        if (scopes.empty() || !pc) return;
+        RX19_Gun_ZoomIn& scope = *scopes.front();
+        if (scope.IsZoomed != want) press("RX19_Gun_ZoomIn", "Zoom_Active");
+        pc->set_zoom(scope.IsZoomed);
+    }
+
+    /// Leaves the dialog at the end of a level: success → next (to the menu), else the menu.
+    void leave_level(bool won) {
+        run_until(
+            [&] {
+                if (in_scene("Main_Menu")) return true;
+                if (won) {
+                    if (press("RX19_Game_Controller", "OnLater")) return false;
+                    if (press("RX19_Game_Controller", "OnTapNext")) return false;
+                }
+                press("RX19_Game_Controller", "OnTapMain");
+                return false;
+            },
+            kScreenBudget);
+    }
+
+    void count_kills() {
+        for (auto it = tracked_.begin(); it != tracked_.end();) {
+            Object* o = engine::ObjectRef(*it).get();
+            if (o && is_dead(*o)) {
+                killed_.insert(o->id());
+                it = tracked_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    /// The first thing the view ray toward point meets, other than the player.
+    std::optional<engine::RaycastHit> first_hit(Vec3 from, Vec3 point) {
+        const Vec3 d = point - from;
+        const float len = glm::length(d);
+        if (len < 1e-4f) return std::nullopt;
+        auto hits = engine::Physics::raycast_all(from, d / len, len + 2.0f,
+                                                 ~engine::layer_bit(2));
+        std::sort(hits.begin(), hits.end(),
+                  [](const auto& a, const auto& b) { return a.distance < b.distance; });
+        kit::PlayerController* pc = player();
+        for (auto& h : hits) {
+            Object* o = h.object.get();
+            if (pc && o && is_within(o, pc->object())) continue;
+            return h;
+        }
+        return std::nullopt;
+    }
+
+    /// Walks toward a point: the heading turned aside from whatever stands in the way.
+    void walk_to(Vec3 goal, Object* goal_object) {
+        kit::PlayerController* pc = player();
+        if (!pc) return;
+        zoom(false);
+        const Vec3 pos = pc->object().position();
+        const float base = glm::degrees(std::atan2(goal.x - pos.x, goal.z - pos.z));
+        const float dist = flat_distance(pos, goal);
+        float heading = base;
+        for (float off : {0.0f, 30.0f, -30.0f, 60.0f, -60.0f, 90.0f, -90.0f, 135.0f, -135.0f}) {
+            const float a = glm::radians(base + off);
+            const Vec3 dir{std::sin(a), 0.0f, std::cos(a)};
+            const Vec3 from = pos + Vec3{0.0f, 0.9f, 0.0f};
+            const Vec3 to = from + dir * std::min(dist, 3.0f);
+            auto hit = first_hit(from, to);
+            if (!hit || (goal_object && is_within(hit->object.get(), *goal_object))) {
+                heading = base + off;
+                break;
+            }
+        }
+        pc->set_aim(heading, 0.0f);
+        pc->set_movement(0.0f, 1.0f);
+    }
+
+    /// Aims at the target's part and fires when the view is clear; walks closer when not.
+    void engage(Object& part, Object& whole) {
+        kit::PlayerController* pc = player();
+        auto* cam = pc ? pc->aim_camera() : nullptr;
+        if (!cam) return;
+        const Vec3 aim = centre_of(part);
+        const float dist = glm::length(aim - pc->object().position());
+        zoom(dist > 30.0f);
+        pc->set_movement(0.0f, 0.0f);
+        pc->aim_at(aim);
+        auto hit = first_hit(cam->object().position(), aim);
+        const bool clear = hit && is_within(hit->object.get(), whole);
+        if (!clear || dist > 300.0f) {
+            blocked_time_ += engine::runtime().delta_time();
+            if (blocked_time_ > 0.5f) walk_to(aim, &whole);
+            return;
+        }
+        blocked_time_ = 0.0f;
+        auto* motor = pc->get_component<kit::CharacterMotor>();
+        kit::Gun* gun = motor ? motor->current_gun() : nullptr;
+        if (gun && gun->can_fire() && engine::runtime().time_scale() > 0.5f && pc->fire_once())
+            ++shots_;
+    }
+
+    /// One frame of play: what the current objective asks, done with the player's inputs.
+    void think() {
+        kit::PlayerController* pc = player();
+        KTOne_ObjectiveHandler* h = KTOne_ObjectiveHandler::instance.get();
+        if (!pc || !h || !h->Started || h->LevelCompleted || h->fading || h->SwitchPending ||
+            engine::runtime().time_scale() < 0.5f) {
+            if (pc) pc->set_movement(0.0f, 0.0f);
+            return;
+        }
+        if (h->currentLevel < 0 || h->currentLevel >= static_cast<int>(h->AllObjectives.size()))
+            return;
+        auto& objectives = h->AllObjectives[static_cast<size_t>(h->currentLevel)].All;
+        if (h->Progress < 0 || h->Progress >= static_cast<int>(objectives.size())) return;
+        Objective& o = objectives[static_cast<size_t>(h->Progress)];
+
+        // The objective's things, nearest first.
+        const Vec3 me = pc->object().position();
+        std::vector<Object*> things;
+        for (auto& a : o.AsociatedObjects) {
+            Object* t = a.Instanced ? a.Instanced.get() : a.AObject.get();
+            if (t && t->active_in_hierarchy()) things.push_back(t);
+        }
+        std::stable_sort(things.begin(), things.end(), [&](Object* a, Object* b) {
+            return flat_distance(me, centre_of(*a)) < flat_distance(me, centre_of(*b));
+        });
+
+        // Something to shoot: a live enemy, or the part of a vehicle that blows it up.
+        for (Object* t : things) {
+            Object* part = shootable_part(*t);
+            if (!part) continue;
+            if (o.type == ObjectiveTypes::Kill || !checkpoint_of(*t)) {
+                tracked_.insert(part->id());
+                engage(*part, *t);
+                return;
+            }
+        }
+        // A checkpoint to reach (carrying, when the game handed the carry stance).
+        for (Object* t : things)
+            if (Object* cp = checkpoint_of(*t)) {
+                walk_to(centre_of(*cp), cp);
+                return;
+            }
+        // Nothing the player can act on: the level's own events move it on.
+        pc->set_movement(0.0f, 0.0f);
+    }
+
+    engine::Console& console_;
+    bool debug_ = std::getenv("RIDGELINE_AUTOPLAY_TRACE") != nullptr;
+    long frame_ = 0;
+    int shots_ = 0;
+    float blocked_time_ = 0.0f;
+    std::set<engine::Id> tracked_;
+    std::set<engine::Id> killed_;
+};
+
+std::string format_row(const std::string& a, const std::string& b, const std::string& c,
+                       const std::string& d, const std::string& e) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "autoplay: %-6s %-8s %-10s %-6s %s", a.c_str(), b.c_str(),
+                  c.c_str(), d.c_str(), e.c_str());
+    return buf;
+}
+
+}  // namespace
+
+std::vector<std::string> autoplay_table(const std::vector<AutoplayResult>& results,
+                                        const std::string& difficulty) {
+    std::vector<std::string> lines;
+    lines.push_back(format_row("level", "result", "time_left", "shots", "kills"));
+    int won = 0;
+    for (const auto& r : results) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%.1f", static_cast<double>(r.time_left));
+        lines.push_back(format_row(std::to_string(r.level), r.result, t, std::to_string(r.shots),
+                                   std::to_string(r.kills)));
+        if (r.result == "won") ++won;
+    }
+    lines.push_back("autoplay: summary " + std::to_string(won) + "/" +
+                    std::to_string(results.size()) + " won on " + difficulty);
+    return lines;
+}
+
+int run_autoplay(const AppOptions& o, std::ostream& out) {
+    GameSession session(out);
+    if (auto status = session.start(o)) return *status;
+    if (engine::runtime().build_list().empty()) {
+        out << "error: content/build.yaml: the build list is empty\n" << std::flush;
+        return engine::kConsoleBadInput;
+    }
+    engine::Console console(out, o.dt);
+    console.set_quit_check([]() -> std::optional<int> {
+        if (engine::Platform::quit_requested()) return engine::Platform::exit_code();
+        return std::nullopt;
+    });
+    Pilot pilot(console);
+    engine::runtime().load_scene_now(engine::runtime().build_list().front().name);
+    std::vector<AutoplayResult> results;
+    bool ok = pilot.reach_menu() && pilot.choose_difficulty(o.difficulty);
+    if (!ok) out << "autoplay: the menu was not reached\n";
+    const int last = o.autoplay_last >= 0 ? o.autoplay_last : pilot.level_count() - 1;
+    for (int level = o.autoplay_first; ok && level <= last; ++level) {
+        bool locked = false;
+        if (!pilot.start_level(level, locked)) {
+            results.push_back({level, locked ? "locked" : "timeout", 0.0f, 0, 0});
+            continue;
+        }
+        results.push_back(pilot.play_level(level));
+    }
+    bool all_won = !results.empty() && ok;
+    for (const auto& line : autoplay_table(results, o.difficulty)) out << line << "\n";
+    for (const auto& r : results) all_won = all_won && r.result == "won";
+    out << std::flush;
+    return all_won ? 0 : 1;
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+// The autopilot: a player that passes the start-up, consent and menu screens through their
+// on-screen buttons, plays the chosen levels with the player's inputs only (aim, fire, zoom,
+// movement), and prints one table line per level ("autoplay: " prefix) and a summary.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/common/app_options.hpp"
+
+namespace app {
+
+/// The outcome of one level.
+struct AutoplayResult {
+    int level = 0;
+    std::string result;      // "won", "lost", "timeout" (frame budget spent), "locked"
+    float time_left = 0.0f;  // seconds on the level's clock at the end
+    int shots = 0;
+    int kills = 0;
+};
+
+/// The table lines for results ("autoplay: " prefix, header first, summary last).
+std::vector<std::string> autoplay_table(const std::vector<AutoplayResult>& results,
+                                        const std::string& difficulty);
+
+/// Starts a session and runs the autopilot headless (the `--autoplay` path); returns 0 when
+/// every chosen level was won, 1 when one was not, 2 after a bad option or content.
+int run_autoplay(const AppOptions& options, std::ostream& out);
+
+}  // namespace app
