@@ -163,7 +163,7 @@ class Text : public UiElement {
   public:
     std::string text;
     int font_size = 14;
-    Vec4 color{0.0f, 0.0f, 0.0f, 1.0f};
+    Vec4 color{0.93f, 0.93f, 0.88f, 1.0f};  // light: the game's panels are dark
     TextAlignment alignment = TextAlignment::Left;
 
     void set_text(std::string t) { text = std::move(t); }
