@@ -107,6 +107,26 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
 
+// The same loop with each object allocated between blocks the size of what a scene object
+// carries (its Object, name, component list): how much of a frame's cost is only the spread
+// of the components in memory.
+void BM_PlainVirtualLoopSpread(benchmark::State& state) {
+    std::vector<std::unique_ptr<PlainBase>> objects;
+    std::vector<std::unique_ptr<char[]>> padding;
+    for (int i = 0; i < kComponents; ++i) {
+        padding.push_back(std::make_unique<char[]>(sizeof(engine::Object)));
+        padding.push_back(std::make_unique<char[]>(32));
+        objects.push_back(std::make_unique<PlainTicker>());
+        objects.back()->update();
+    }
+    for (auto _ : state) {
+        for (auto& o : objects) o->update();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_PlainVirtualLoopSpread)->Unit(benchmark::kMicrosecond);
+
 // --- a delayed call by name against a direct call ----------------------------------------------
 
 // A frame with n delayed calls of 0 s queued on one component: the queueing, the frame and the

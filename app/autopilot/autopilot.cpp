@@ -14,6 +14,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/store/store.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
 #include "game/combat/DamageManager.hpp"
@@ -21,6 +22,8 @@
 #include "game/gameplay/GlobalScripts.hpp"
 #include "game/gameplay/RX19_Game_Controller.hpp"
 #include "game/gameplay/TimeController.hpp"
+#include "game/gameplay/game_registry.hpp"
+#include "game/menus/RX19_Mission_Selection.hpp"
 #include "game/objectives/CheckPoint.hpp"
 #include "game/objectives/KTOne_ObjectiveHandler.hpp"
 #include "kit/character_motor.hpp"
@@ -39,7 +42,7 @@ using engine::Vec3;
 constexpr double kScreenBudget = 60.0;
 // Real seconds a level may run beyond its own time limit (intro, slow motion, dialogs).
 constexpr double kLevelMargin = 60.0;
-constexpr double kLevelBudgetMax = 900.0;
+constexpr double kLevelBudgetMax = 1200.0;
 
 // --- the on-screen buttons ------------------------------------------------------------------
 
@@ -102,14 +105,16 @@ bool is_within(const Object* o, const Object& root) {
 Object* shootable_part(Object& o) {
     if (!o.active_in_hierarchy()) return nullptr;
     for (const engine::ObjectRef& cr : o.children())
-        if (Object* c = cr.get(); c && c->active_in_hierarchy() && c->compare_tag("MissionObj") &&
-            c->get_component<engine::Collider>() && !is_dead(*c))
+        if (Object* c = cr.get(); c && c->active_in_hierarchy() &&
+                                  c->compare_tag(tags::MissionObj) &&
+                                  c->get_component<engine::Collider>() && !is_dead(*c))
             return c;
     if (o.get_component<RUVKane_CharacterHealth>() && o.get_component<engine::Collider>())
         return is_dead(o) ? nullptr : &o;
     for (const engine::ObjectRef& cr : o.children())
-        if (Object* c = cr.get(); c && c->active_in_hierarchy() && c->get_component<RUVKane_CharacterHealth>() &&
-            c->get_component<engine::Collider>() && !is_dead(*c))
+        if (Object* c = cr.get(); c && c->active_in_hierarchy() &&
+                                  c->get_component<RUVKane_CharacterHealth>() &&
+                                  c->get_component<engine::Collider>() && !is_dead(*c))
             return c;
     return nullptr;
 }
@@ -122,7 +127,9 @@ Object* checkpoint_of(Object& o) {
     return nullptr;
 }
 
-float flat_distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float flat_distance(Vec3 a, Vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 // --- the player -------------------------------------------------------------------------------
 
@@ -147,6 +154,19 @@ class Pilot {
         return run_until([&] { return press(component, op, arg); }, budget);
     }
 
+    /// The mission page (index as text) whose level container holds level's button, or "".
+    std::string mission_of(int level) const {
+        const std::string index = std::to_string(level);
+        const engine::Button* button = any_button("RX19_Mission_Selection", "SelectLevel", &index);
+        auto selections = engine::runtime().find_components<RX19_Mission_Selection>();
+        if (!button || selections.empty()) return "";
+        const auto& containers = selections.front()->LevelsContainer;
+        for (size_t i = 0; i < containers.size(); ++i)
+            if (const Object* c = containers[i].get(); c && is_within(&button->object(), *c))
+                return std::to_string(i);
+        return "";
+    }
+
     /// The levels the menu's level selection offers (one button each).
     int level_count() const {
         std::set<std::string> args;
@@ -162,10 +182,13 @@ class Pilot {
     /// From the start of the game to the menu: the loading screen, consent, the intro screen.
     bool reach_menu() {
         // The start-up screen leads on by itself; the consent question is asked once.
-        if (!run_until([&] { return !in_scene("Startup"); }, kScreenBudget)) return false;
+        if (!run_until(
+                [&] { return engine::runtime().scene_build_index() != scenes::StartupIndex; },
+                kScreenBudget))
+            return false;
         if (!run_until(
                 [&] {
-                    if (in_scene("init") || in_scene("Main_Menu")) return true;
+                    if (in_scene(scenes::init) || in_scene(scenes::Main_Menu)) return true;
                     static const std::string yes = "true";
                     if (press("permissionDialogue", "consent", &yes)) return false;
                     press("permissionDialogue", "loadLevel");
@@ -175,7 +198,7 @@ class Pilot {
             return false;
         if (!run_until(
                 [&] {
-                    if (in_scene("Main_Menu")) return true;
+                    if (in_scene(scenes::Main_Menu)) return true;
                     press("GCMainMenu", "Play");
                     return false;
                 },
@@ -193,32 +216,23 @@ class Pilot {
     }
 
     /// In the menu: starts level (continue when it is the next one, else the level selection).
-    /// False when its button is locked or the gameplay scene does not come.
+    /// False when its button is locked (locked set), the menu has no such level, or the
+    /// gameplay scene does not come.
     bool start_level(int level, bool& locked) {
         locked = false;
         if (!run_until([&] { return pressable("RX19_Main_Menu", "OnSetting") != nullptr; },
                        kScreenBudget))
             return false;
         const std::string index = std::to_string(level);
-        if (GlobalScripts::CurrLevelIndex == level && pressable("RX19_Main_Menu", "OnClickContinue")) {
+        if (GlobalScripts::CurrLevelIndex == level &&
+            pressable("RX19_Main_Menu", "OnClickContinue")) {
             press("RX19_Main_Menu", "OnClickContinue");
         } else {
             if (!press_when_ready("RX19_Main_Menu", "OnPlayButtonClicked")) return false;
             step();
-            // The level's mission page: the one that shows its button.
-            for (int m = 0; m < 8 && !pressable("RX19_Mission_Selection", "SelectLevel", &index);
-                 ++m) {
-                const std::string mission = std::to_string(m);
-                if (!pressable("RX19_Mission_Selection", "SelectMission", &mission)) continue;
-                press("RX19_Mission_Selection", "SelectMission", mission);
-                step();
-                if (pressable("RX19_Mission_Selection", "SelectLevel", &index)) break;
-                if (any_button("RX19_Mission_Selection", "SelectLevel", &index) &&
-                    any_button("RX19_Mission_Selection", "SelectLevel", &index)
-                        ->object()
-                        .active_in_hierarchy())
-                    break;  // shown but locked
-                press("RX19_Mission_Selection", "OnBackToMissions");
+            // The level's mission page: the one whose container holds its button.
+            if (const std::string mission = mission_of(level); !mission.empty()) {
+                press_when_ready("RX19_Mission_Selection", "SelectMission", &mission, 5.0);
                 step();
             }
             if (!press("RX19_Mission_Selection", "SelectLevel", index)) {
@@ -230,7 +244,7 @@ class Pilot {
                 return false;
             }
         }
-        return run_until([&] { return in_scene("Game_Play"); }, kScreenBudget);
+        return run_until([&] { return in_scene(scenes::Game_Play); }, kScreenBudget);
     }
 
     /// Plays the level now loading in the gameplay scene, until its success or failure dialog
@@ -243,15 +257,24 @@ class Pilot {
         tracked_.clear();
         blocked_time_ = 0.0f;
         // The intro flies over; then the Play button starts the level.
-        if (!press_when_ready("RX19_Game_Controller", "StartGame", nullptr, kScreenBudget)) {
+        // Play counts once the intro has handed over (the level's objectives exist, the game
+        // holds still): pressed any earlier it would be spent on nothing.
+        if (!run_until(
+                [&] {
+                    auto* h = KTOne_ObjectiveHandler::instance.get();
+                    return h && h->Started && engine::runtime().time_scale() == 0.0f &&
+                           press("RX19_Game_Controller", "StartGame");
+                },
+                kScreenBudget)) {
             r.result = "timeout";
             return r;
         }
         auto* clock = engine::runtime().find_components<TimeController>().empty()
                           ? nullptr
                           : engine::runtime().find_components<TimeController>().front();
-        const double budget =
-            std::min(kLevelBudgetMax, (clock ? clock->timeToCompleteLevel : 300.0) + kLevelMargin);
+        // The clock runs in game time, which a completed kill objective slows to 0.3.
+        const double budget = std::min(
+            kLevelBudgetMax, (clock ? clock->timeToCompleteLevel : 300.0) / 0.3 + kLevelMargin);
         bool won = false, lost = false;
         run_until(
             [&] {
@@ -289,12 +312,13 @@ class Pilot {
     void trace() {
         auto* h = KTOne_ObjectiveHandler::instance.get();
         auto* pc = player();
-        std::fprintf(stderr, "t=%.1f ts=%.2f started=%d prog=%d enemies=%d fading=%d pos=%.1f,%.1f,%.1f shots=%d\n",
-                     engine::runtime().real_time(), engine::runtime().time_scale(),
-                     h ? h->Started : -1, h ? h->Progress : -1, h ? h->Enemies : -1,
-                     h ? h->fading : -1, pc ? pc->object().position().x : 0.0f,
-                     pc ? pc->object().position().y : 0.0f, pc ? pc->object().position().z : 0.0f,
-                     shots_);
+        std::fprintf(
+            stderr,
+            "t=%.1f ts=%.2f started=%d prog=%d enemies=%d fading=%d pos=%.1f,%.1f,%.1f shots=%d\n",
+            engine::runtime().real_time(), engine::runtime().time_scale(), h ? h->Started : -1,
+            h ? h->Progress : -1, h ? h->Enemies : -1, h ? h->fading : -1,
+            pc ? pc->object().position().x : 0.0f, pc ? pc->object().position().y : 0.0f,
+            pc ? pc->object().position().z : 0.0f, shots_);
     }
 
     kit::PlayerController* player() {
@@ -324,7 +348,7 @@ class Pilot {
     void leave_level(bool won) {
         run_until(
             [&] {
-                if (in_scene("Main_Menu")) return true;
+                if (in_scene(scenes::Main_Menu)) return true;
                 if (won) {
                     if (press("RX19_Game_Controller", "OnLater")) return false;
                     if (press("RX19_Game_Controller", "OnTapNext")) return false;
@@ -352,8 +376,7 @@ class Pilot {
         const Vec3 d = point - from;
         const float len = glm::length(d);
         if (len < 1e-4f) return std::nullopt;
-        auto hits = engine::Physics::raycast_all(from, d / len, len + 2.0f,
-                                                 ~engine::layer_bit(2));
+        auto hits = engine::Physics::raycast_all(from, d / len, len + 2.0f, ~engine::layer_bit(2));
         std::sort(hits.begin(), hits.end(),
                   [](const auto& a, const auto& b) { return a.distance < b.distance; });
         kit::PlayerController* pc = player();
@@ -409,7 +432,7 @@ class Pilot {
         blocked_time_ = 0.0f;
         auto* motor = pc->get_component<kit::CharacterMotor>();
         kit::Gun* gun = motor ? motor->current_gun() : nullptr;
-        if (gun && gun->can_fire() && engine::runtime().time_scale() > 0.5f && pc->fire_once())
+        if (gun && gun->can_fire() && engine::runtime().time_scale() >= 0.2f && pc->fire_once())
             ++shots_;
     }
 
@@ -418,7 +441,7 @@ class Pilot {
         kit::PlayerController* pc = player();
         KTOne_ObjectiveHandler* h = KTOne_ObjectiveHandler::instance.get();
         if (!pc || !h || !h->Started || h->LevelCompleted || h->fading || h->SwitchPending ||
-            engine::runtime().time_scale() < 0.5f) {
+            engine::runtime().time_scale() < 0.2f) {
             if (pc) pc->set_movement(0.0f, 0.0f);
             return;
         }
@@ -444,7 +467,8 @@ class Pilot {
             Object* part = shootable_part(*t);
             if (!part) continue;
             if (o.type == ObjectiveTypes::Kill || !checkpoint_of(*t)) {
-                tracked_.insert(part->id());
+                // Kills are the objective's enemies; a blown-up vehicle is not one.
+                if (o.type == ObjectiveTypes::Kill) tracked_.insert(part->id());
                 engage(*part, *t);
                 return;
             }
@@ -515,8 +539,25 @@ int run_autoplay(const AppOptions& o, std::ostream& out) {
     const int last = o.autoplay_last >= 0 ? o.autoplay_last : pilot.level_count() - 1;
     for (int level = o.autoplay_first; ok && level <= last; ++level) {
         bool locked = false;
-        if (!pilot.start_level(level, locked)) {
-            results.push_back({level, locked ? "locked" : "timeout", 0.0f, 0, 0});
+        bool started = pilot.start_level(level, locked);
+        if (!started && locked) {
+            // A level further on than the saved progress: the player earns it first by
+            // winning the levels before it (not part of the table).
+            int from = std::clamp(engine::store().get_int(keys::Unlocked, 0), 0, level);
+            bool earned = true;
+            for (int w = from; earned && w < level; ++w) {
+                bool w_locked = false;
+                earned = pilot.start_level(w, w_locked) && pilot.play_level(w).result == "won";
+            }
+            if (earned) started = pilot.start_level(level, locked);
+        }
+        if (!started) {
+            const bool offered = pilot.level_count() > level;
+            results.push_back({level,
+                               locked    ? "locked"
+                               : offered ? "timeout"
+                                         : "absent",
+                               0.0f, 0, 0});
             continue;
         }
         results.push_back(pilot.play_level(level));

@@ -2,6 +2,7 @@
 // The autopilot: a player that passes the start-up, consent and menu screens through their
 // on-screen buttons, plays the chosen levels with the player's inputs only (aim, fire, zoom,
 // movement), and prints one table line per level ("autoplay: " prefix) and a summary.
+// With RIDGELINE_AUTOPLAY_TRACE set it also writes the objective state once a second to stderr.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@ namespace app {
 /// The outcome of one level.
 struct AutoplayResult {
     int level = 0;
-    std::string result;      // "won", "lost", "timeout" (frame budget spent), "locked"
+    // "won", "lost" (failure or time-up dialog), "timeout" (frame budget spent), "locked" (its
+    // button stayed locked), "absent" (the menu offers no such level)
+    std::string result;
     float time_left = 0.0f;  // seconds on the level's clock at the end
     int shots = 0;
     int kills = 0;

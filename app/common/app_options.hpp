@@ -21,8 +21,8 @@ struct AppOptions {
     // The autopilot (--autoplay): plays the chosen levels through the on-screen buttons and the
     // player's inputs, then prints a table of the results.
     bool autoplay = false;
-    int autoplay_first = 0;   // first level index to play
-    int autoplay_last = -1;   // last level index (-1: the game's last level)
+    int autoplay_first = 0;  // first level index to play
+    int autoplay_last = -1;  // last level index (-1: the game's last level)
     std::string difficulty = "Medium";
 
     // The window (ignored with --headless).

@@ -1,10 +1,13 @@
 #include "app/common/windowed_runner.hpp"
 
+#include "app/autopilot/autopilot.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
 
+#include "app/autopilot/autopilot.hpp"
 #include "app/common/game_session.hpp"
 #include "app/common/headless_runner.hpp"
 #include "engine/console/console.hpp"
@@ -73,10 +76,23 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     std::string why;
     auto window = frontend::GameWindow::open(settings, why);
     if (!window) {
+        // Without a display the game still shows itself working: a script runs headless, and
+        // a plain start plays level 0 by itself.
+        if (!o.script.empty()) {
+            out << "No display for the game's window (" << why
+                << "); running the script headless instead (--headless asks for that directly).\n"
+                << std::flush;
+            return run_headless(o, out);
+        }
         out << "No display for the game's window (" << why
-            << "); running headless instead (--headless asks for that directly).\n"
+            << "); playing level 0 headless by itself instead (--headless runs the game without "
+               "a window).\n"
             << std::flush;
-        return run_headless(o, out);
+        AppOptions autoplay = o;
+        autoplay.autoplay = true;
+        autoplay.autoplay_first = 0;
+        autoplay.autoplay_last = 0;
+        return run_autoplay(autoplay, out);
     }
 
     GameSession session(out);

@@ -8,10 +8,18 @@ namespace engine {
 
 Component::Component() { id_ = handles::add(this, handles::Kind::Component); }
 
-Component::~Component() { handles::remove(id_); }
+Component::~Component() {
+    handles::remove(id_);
+    ++internal::components_freed;
+}
+
+const TypeInfo* Component::find_type() const {
+    if (!type_) type_ = TypeRegistry::global().find(type_name());
+    return type_;
+}
 
 const TypeInfo& Component::type() const {
-    const TypeInfo* t = TypeRegistry::global().find(type_name());
+    const TypeInfo* t = find_type();
     if (!t) throw MissingReference(std::string("class not registered: ") + type_name());
     return *t;
 }
@@ -29,9 +37,11 @@ void Component::set_enabled(bool e) {
     if (!created_ || !object_->active_in_hierarchy()) return;
     if (e && !live_) {
         live_ = true;
+        internal::passes_changed();
         rt.guarded(*this, "on_enable", [this] { on_enable(); });
     } else if (!e && live_) {
         live_ = false;
+        internal::passes_changed();
         rt.guarded(*this, "on_disable", [this] { on_disable(); });
     }
 }

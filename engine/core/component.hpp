@@ -11,6 +11,7 @@
 #include <any>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/handle.hpp"
 #include "engine/core/object.hpp"
@@ -23,11 +24,34 @@ class Collider;
 struct TypeInfo;
 struct Lifecycle;
 
-/// Declares a component class's registered name; put it first in the class body.
-#define ENGINE_COMPONENT(T)                                        \
-public:                                                            \
-    static constexpr const char* kTypeName = #T;                   \
-    const char* type_name() const override { return kTypeName; }
+/// Bits of Component::frame_callbacks(): the per-frame callbacks a class overrides.
+inline constexpr unsigned kOnUpdate = 1u;
+inline constexpr unsigned kOnLateUpdate = 2u;
+inline constexpr unsigned kOnFixedUpdate = 4u;
+inline constexpr unsigned kOnGui = 8u;
+inline constexpr unsigned kAllFrameCallbacks = kOnUpdate | kOnLateUpdate | kOnFixedUpdate | kOnGui;
+
+class Component;
+/// bit when the member pointer (&T::on_update, taken inside T) names an override: it still has
+/// Component's type when neither T nor a base between them overrides the callback.
+template <class C>
+constexpr unsigned overridden_bit(void (C::*)(), unsigned bit) {
+    return std::is_same_v<C, Component> ? 0u : bit;
+}
+
+/// Declares a component class's registered name; put it first in the class body. It also
+/// records which per-frame callbacks the class (or a base below Component) overrides, so the
+/// frame passes visit only the components that have something to do.
+#define ENGINE_COMPONENT(T)                                                               \
+public:                                                                                   \
+    static constexpr const char* kTypeName = #T;                                          \
+    const char* type_name() const override { return kTypeName; }                          \
+    unsigned frame_callbacks() const override {                                           \
+        return ::engine::overridden_bit(&T::on_update, ::engine::kOnUpdate) |             \
+               ::engine::overridden_bit(&T::on_late_update, ::engine::kOnLateUpdate) |    \
+               ::engine::overridden_bit(&T::on_fixed_update, ::engine::kOnFixedUpdate) |  \
+               ::engine::overridden_bit(&T::on_gui, ::engine::kOnGui);                    \
+    }
 
 class Component {
 public:
@@ -41,6 +65,9 @@ public:
     virtual const char* type_name() const = 0;
     /// The registry's description of this class.
     const TypeInfo& type() const;
+    /// The per-frame callbacks this class overrides (kOnUpdate | ...); every one for a class
+    /// declared without ENGINE_COMPONENT.
+    virtual unsigned frame_callbacks() const { return kAllFrameCallbacks; }
 
     Id id() const { return id_; }
     /// The object carrying this component (valid as long as the component lives).
@@ -58,6 +85,8 @@ public:
     /// Enabled and the object active in the hierarchy.
     bool is_active_and_enabled() const;
     bool started() const { return started_; }
+    /// Created, enabled and active: on_enable ran and on_disable has not since.
+    bool live() const { return live_; }
     bool created() const { return created_; }
 
     // --- delayed calls by name (they survive deactivation; they end with the component) -----
@@ -101,12 +130,17 @@ private:
     friend struct ComponentAccess;
     friend struct Lifecycle;
 
+    /// The registry entry, or nullptr when the class is not registered (looked up once).
+    const TypeInfo* find_type() const;
+
     Id id_ = 0;
     Object* object_ = nullptr;
+    mutable const TypeInfo* type_ = nullptr;  // cached by find_type()
+    unsigned callbacks_ = kAllFrameCallbacks;  // frame_callbacks(), taken at registration
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
-    bool live_ = false;  // on_enable ran and on_disable has not since
+    bool live_ = false;  // created, enabled and active: on_enable ran, on_disable has not since
     bool destroyed_ = false;
 };
 

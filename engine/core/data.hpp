@@ -18,6 +18,15 @@ struct Data {
     std::string file;
     int line = 0;
 
+    // Declared here, defined after the class: the members hold the class itself, and some
+    // standard libraries want it complete before they make these.
+    Data();
+    ~Data();
+    Data(const Data&);
+    Data(Data&&) noexcept;
+    Data& operator=(const Data&);
+    Data& operator=(Data&&) noexcept;
+
     bool is_null() const { return kind == Kind::Null; }
     bool is_scalar() const { return kind == Kind::Scalar; }
     bool is_list() const { return kind == Kind::List; }
@@ -32,5 +41,12 @@ struct Data {
     /// Parses YAML text; label names it in errors.
     static Data parse_text(std::string_view text, const std::string& label);
 };
+
+inline Data::Data() = default;
+inline Data::~Data() = default;
+inline Data::Data(const Data&) = default;
+inline Data::Data(Data&&) noexcept = default;
+inline Data& Data::operator=(const Data&) = default;
+inline Data& Data::operator=(Data&&) noexcept = default;
 
 }  // namespace engine

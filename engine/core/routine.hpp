@@ -11,6 +11,7 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <type_traits>
 
 namespace engine {
 
@@ -72,27 +73,50 @@ double scaled_now();
 double real_now();
 long frame_now();
 
+/// The awaiter of wait_until: it carries the condition (a std::function).
 struct WaitAwaiter {
     RoutineWait wait;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) noexcept { h.promise().wait = std::move(wait); }
     void await_resume() const noexcept {}
 };
+
+/// The awaiter of the time waits. It holds no condition and stays trivially destructible: this
+/// compiler may destroy a temporary of a co_await expression twice, which only a type with a
+/// destructor notices.
+struct TimeWaitAwaiter {
+    RoutineWait::Kind kind = RoutineWait::Kind::None;
+    double until = 0.0;
+    long frame = 0;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) noexcept {
+        RoutineWait& w = h.promise().wait;
+        w.kind = kind;
+        w.until = until;
+        w.frame = frame;
+        w.condition = nullptr;
+    }
+    void await_resume() const noexcept {}
+};
+static_assert(std::is_trivially_destructible_v<TimeWaitAwaiter>);
 }  // namespace detail
 
 /// Waits seconds of scaled game time (stands still while the time scale is 0).
-inline detail::WaitAwaiter wait_seconds(float seconds) {
-    return {{RoutineWait::Kind::Scaled, detail::scaled_now() + seconds, detail::frame_now(), {}}};
+inline detail::TimeWaitAwaiter wait_seconds(float seconds) {
+    return {RoutineWait::Kind::Scaled, detail::scaled_now() + seconds, detail::frame_now()};
 }
 /// Waits seconds of real time, whatever the time scale.
-inline detail::WaitAwaiter wait_real_seconds(float seconds) {
-    return {{RoutineWait::Kind::Real, detail::real_now() + seconds, detail::frame_now(), {}}};
+inline detail::TimeWaitAwaiter wait_real_seconds(float seconds) {
+    return {RoutineWait::Kind::Real, detail::real_now() + seconds, detail::frame_now()};
 }
 /// Waits until the next frame's routine pass.
-inline detail::WaitAwaiter next_frame() {
-    return {{RoutineWait::Kind::NextFrame, 0.0, detail::frame_now(), {}}};
+inline detail::TimeWaitAwaiter next_frame() {
+    return {RoutineWait::Kind::NextFrame, 0.0, detail::frame_now()};
 }
-/// Waits until condition() is true, checked once per frame from the next frame on.
+/// Waits until condition() is true, checked once per frame from the next frame on. Bind the
+/// awaiter to a named local and await that (`auto w = engine::wait_until(...); co_await w;`),
+/// never `co_await engine::wait_until(...)` directly: this compiler can destroy the temporary
+/// (and the condition's captures, a shared_ptr say) twice.
 inline detail::WaitAwaiter wait_until(std::function<bool()> condition) {
     return {{RoutineWait::Kind::Until, 0.0, detail::frame_now(), std::move(condition)}};
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/input.hpp"
 #include "engine/core/log.hpp"
@@ -170,16 +171,27 @@ void collect_subtree(Object& o, std::vector<Object*>& out) {
 
 // --- 4. lifecycle steps ----------------------------------------------------------------------
 
+void Runtime::report_failure(Component& c, const char* callback, const char* what) {
+    // Log each distinct failure once, not every frame.
+    std::string key = std::to_string(c.id()) + "|" + callback + "|" + what;
+    if (impl_->logged_failures.insert(key).second)
+        log_error(describe(c) + "." + callback + ": " + what);
+}
+
 void Runtime::guarded(Component& c, const char* callback, const std::function<void()>& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        // Log each distinct failure once, not every frame.
-        std::string key = std::to_string(c.id()) + "|" + callback + "|" + e.what();
-        if (impl_->logged_failures.insert(key).second)
-            log_error(describe(c) + "." + callback + ": " + e.what());
+        report_failure(c, callback, e.what());
     }
 }
+
+void Runtime::passes_changed() { impl_->passes_dirty = true; }
+
+namespace internal {
+std::uint64_t components_freed = 0;
+void passes_changed() { Runtime::get().passes_changed(); }
+}  // namespace internal
 
 struct Lifecycle {
     static void create(Runtime& rt, Component& c) {
@@ -191,16 +203,20 @@ struct Lifecycle {
         if (!c.created_ || c.live_ || !c.enabled_ || c.destroyed_) return;
         if (!c.object().active_in_hierarchy()) return;
         c.live_ = true;
+        rt.passes_changed();
         rt.guarded(c, "on_enable", [&c] { c.on_enable(); });
     }
     static void disable(Runtime& rt, Component& c) {
         if (!c.live_) return;
         c.live_ = false;
+        rt.passes_changed();
         rt.guarded(c, "on_disable", [&c] { c.on_disable(); });
     }
     static void start(Runtime& rt, Component& c) {
         if (c.started_) return;
         c.started_ = true;
+        // Only components with an on_update stay in the update pass once started.
+        if (!(c.callbacks_ & kOnUpdate)) rt.passes_changed();
         rt.guarded(c, "on_start", [&c] { c.on_start(); });
     }
     static void destroy(Runtime& rt, Component& c) {
@@ -271,6 +287,8 @@ void Runtime::create_and_enable(const std::vector<Component*>& comps) {
 bool Runtime::impl_building() const { return impl_->building > 0; }
 
 void Runtime::register_component(Component& c) {
+    c.callbacks_ = c.frame_callbacks();
+    impl_->passes_dirty = true;
     impl_->components.push_back(c.id());
     impl_->pending_start.push_back(c.id());
 }
@@ -278,6 +296,7 @@ void Runtime::register_component(Component& c) {
 void Runtime::add_root_object(Object& o) { impl_->roots.push_back(ObjectRef(&o)); }
 
 void Runtime::remove_root_object(Object& o) {
+    ++impl_->roots_version;
     auto& v = impl_->roots;
     v.erase(std::remove(v.begin(), v.end(), ObjectRef(&o)), v.end());
 }
@@ -306,19 +325,44 @@ bool Runtime::call_op(Component& c, std::string_view op, const OpArg& arg) {
 
 // --- 5. the frame --------------------------------------------------------------------------
 
+void Runtime::rebuild_passes() {
+    Impl& m = *impl_;
+    m.passes_dirty = false;
+    m.update_pass.clear();
+    m.late_pass.clear();
+    m.fixed_pass.clear();
+    m.gui_pass.clear();
+    // Forget the ids of components that are gone on the way.
+    size_t kept = 0;
+    for (Id id : m.components) {
+        Component* c = live_component(id);
+        if (!c) continue;
+        m.components[kept++] = id;
+        if (!c->live_) continue;
+        const PassEntry e{c, id};
+        const unsigned cb = c->callbacks_;
+        if ((cb & kOnUpdate) || !c->started_) m.update_pass.push_back(e);
+        if (cb & kOnLateUpdate) m.late_pass.push_back(e);
+        if (cb & kOnFixedUpdate) m.fixed_pass.push_back(e);
+        if (cb & kOnGui) m.gui_pass.push_back(e);
+    }
+    m.components.resize(kept);
+}
+
 namespace {
 
-template <class Fn>
-void for_each_live(Runtime& rt, const std::vector<Id>& ids, size_t count, const char* name, Fn fn) {
-    for (size_t i = 0; i < count && i < ids.size(); ++i) {
-        Component* c = live_component(ids[i]);
-        if (!c || !c->is_active_and_enabled() || !c->created()) continue;
-        fn(*c);
-    }
+/// The component of a pass entry if it may still be called: freed ones are caught through
+/// their id once any component was freed since the pass began.
+inline Component* pass_target(const PassEntry& e, std::uint64_t freed_at_start) {
+    if (internal::components_freed != freed_at_start && !live_component(e.id)) return nullptr;
+    return e.component->live() ? e.component : nullptr;
 }
 
 }  // namespace
 
+// Each pass walks its list by index over the entries it had when it began (the list is never
+// rebuilt during a pass) and checks each component just before calling it. The try/catch sits
+// in the loops themselves: a failure fails that one callback and the next one runs.
 void Runtime::step(float real_dt) {
     ++frame_;
     real_delta_ = real_dt;
@@ -340,27 +384,39 @@ void Runtime::step(float real_dt) {
         fixed_accumulator_ -= kFixedStep;
         ++steps;
         in_fixed_ = true;
-        const auto ids = impl_->components;
-        for_each_live(*this, ids, ids.size(), "on_fixed_update", [this](Component& c) {
-            guarded(c, "on_fixed_update", [&c] { c.on_fixed_update(); });
-        });
+        if (impl_->passes_dirty) rebuild_passes();
+        const std::uint64_t freed = internal::components_freed;
+        const auto& pass = impl_->fixed_pass;
+        for (size_t i = 0, n = pass.size(); i < n; ++i) {
+            Component* c = pass_target(pass[i], freed);
+            if (!c) continue;
+            try {
+                c->on_fixed_update();
+            } catch (const std::exception& e) {
+                report_failure(*c, "on_fixed_update", e.what());
+            }
+        }
         if (hooks_.physics) hooks_.physics(kFixedStep);
         in_fixed_ = false;
     }
     if (steps == 10) fixed_accumulator_ = 0.0;
 
-    // 4. update
+    // 4. update (starting first any component that became live since the pending starts)
     {
-        const size_t n = impl_->components.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = live_component(impl_->components[i]);
-            if (!c || !c->created() || !c->is_active_and_enabled()) continue;
-            if (!c->started()) Lifecycle::start(*this, *c);
-            if (!c->is_active_and_enabled()) continue;
+        if (impl_->passes_dirty) rebuild_passes();
+        const std::uint64_t freed = internal::components_freed;
+        const auto& pass = impl_->update_pass;
+        for (size_t i = 0, n = pass.size(); i < n; ++i) {
+            Component* c = pass_target(pass[i], freed);
+            if (!c) continue;
+            if (!c->started_) {
+                Lifecycle::start(*this, *c);
+                if (!(c->callbacks_ & kOnUpdate) || !c->live_) continue;
+            }
             try {
                 c->on_update();
-            } catch (const std::exception&) {
-                guarded(*c, "on_update", [] { throw; });
+            } catch (const std::exception& e) {
+                report_failure(*c, "on_update", e.what());
             }
         }
     }
@@ -373,20 +429,34 @@ void Runtime::step(float real_dt) {
 
     // 6. late update
     {
-        const auto ids = impl_->components;
-        for_each_live(*this, ids, ids.size(), "on_late_update", [this](Component& c) {
-            if (!c.started()) return;
-            guarded(c, "on_late_update", [&c] { c.on_late_update(); });
-        });
+        if (impl_->passes_dirty) rebuild_passes();
+        const std::uint64_t freed = internal::components_freed;
+        const auto& pass = impl_->late_pass;
+        for (size_t i = 0, n = pass.size(); i < n; ++i) {
+            Component* c = pass_target(pass[i], freed);
+            if (!c || !c->started_) continue;
+            try {
+                c->on_late_update();
+            } catch (const std::exception& e) {
+                report_failure(*c, "on_late_update", e.what());
+            }
+        }
     }
 
     // 7. GUI passes
-    for (int pass = 0; pass < 2; ++pass) {
-        const auto ids = impl_->components;
-        for_each_live(*this, ids, ids.size(), "on_gui", [this](Component& c) {
-            if (!c.started()) return;
-            guarded(c, "on_gui", [&c] { c.on_gui(); });
-        });
+    for (int gui = 0; gui < 2; ++gui) {
+        if (impl_->passes_dirty) rebuild_passes();
+        const std::uint64_t freed = internal::components_freed;
+        const auto& pass = impl_->gui_pass;
+        for (size_t i = 0, n = pass.size(); i < n; ++i) {
+            Component* c = pass_target(pass[i], freed);
+            if (!c || !c->started_) continue;
+            try {
+                c->on_gui();
+            } catch (const std::exception& e) {
+                report_failure(*c, "on_gui", e.what());
+            }
+        }
     }
 
     // 8. render
@@ -399,7 +469,6 @@ void Runtime::step(float real_dt) {
         pending_scene_.clear();
         load_scene_now(name);
     }
-    compact();
 }
 
 void Runtime::run_pending_starts() {
@@ -424,52 +493,101 @@ void Runtime::flush_destroys() {
     while (!impl_->destroy_queue.empty()) {
         auto queue = std::move(impl_->destroy_queue);
         impl_->destroy_queue.clear();
-        for (Id id : queue) {
-            Object* o = live_object(id);
-            if (o) destroy_now(*o);
-        }
+        std::vector<Object*> tops;
+        tops.reserve(queue.size());
+        for (Id id : queue)
+            if (Object* o = live_object(id)) tops.push_back(o);
+        destroy_all_now(tops);
     }
 }
 
-void Runtime::destroy_now(Object& o) {
+void Runtime::destroy_now(Object& o) { destroy_all_now({&o}); }
+
+void Runtime::destroy_all_now(const std::vector<Object*>& tops) {
+    // Each subtree's callbacks run in turn (disables, then destroys), as if destroyed one by
+    // one; the bookkeeping (roots, queues, the object list) is then cut once for all of them.
+    std::unordered_set<Id> doomed;                 // objects
+    std::unordered_set<Id> doomed_components;
+    std::vector<Object*> subtree_roots;
     std::vector<Object*> subtree;
-    collect_subtree(o, subtree);
-    for (Object* x : subtree) {
-        x->destroy_pending_ = true;
-        for (auto& c : x->components()) {
-            Lifecycle::disable(*this, *c);
-            stop_routines(*c);
+    for (Object* top : tops) {
+        if (doomed.count(top->id())) continue;  // inside a subtree already taken
+        subtree.clear();
+        collect_subtree(*top, subtree);
+        subtree_roots.push_back(top);
+        for (Object* x : subtree) {
+            doomed.insert(x->id());
+            x->destroy_pending_ = true;
+            for (auto& c : x->components()) {
+                doomed_components.insert(c->id());
+                Lifecycle::disable(*this, *c);
+                stop_routines(*c);
+            }
+        }
+        for (Object* x : subtree)
+            for (auto& c : x->components()) Lifecycle::destroy(*this, *c);
+    }
+    if (subtree_roots.empty()) return;
+    // Detach each subtree from its parent (unless the parent goes too) or from the roots.
+    std::unordered_set<Object*> parents;
+    bool any_root = false;
+    for (Object* top : subtree_roots) {
+        if (Object* p = top->parent()) {
+            if (!doomed.count(p->id())) parents.insert(p);
+        } else {
+            any_root = true;
         }
     }
-    for (Object* x : subtree)
-        for (auto& c : x->components()) Lifecycle::destroy(*this, *c);
-    // Detach the subtree root, then free every object of it.
-    if (Object* p = o.parent()) {
+    const auto gone = [&](const ObjectRef& r) { return doomed.count(r.id()) > 0; };
+    for (Object* p : parents) {
         auto& v = p->children_;
-        v.erase(std::remove(v.begin(), v.end(), ObjectRef(&o)), v.end());
-    } else {
-        remove_root_object(o);
+        v.erase(std::remove_if(v.begin(), v.end(), gone), v.end());
     }
-    std::set<Object*> doomed(subtree.begin(), subtree.end());
-    for (Object* x : subtree) {
-        cancel_destroy(*x);
-        for (auto& c : x->components()) {
-            stop_routines(*c);
-            cancel_invoke(*c, nullptr);
+    if (any_root) {
+        ++impl_->roots_version;
+        auto& v = impl_->roots;
+        v.erase(std::remove_if(v.begin(), v.end(), gone), v.end());
+    }
+    // Routines started by the destroy callbacks, timed destroys and delayed calls.
+    {
+        auto& v = impl_->routines;
+        std::vector<Routine::Handle> stopped;
+        v.erase(std::remove_if(v.begin(), v.end(),
+                               [&](const RoutineSlot& r) {
+                                   if (!doomed_components.count(r.component)) return false;
+                                   stopped.push_back(r.handle);
+                                   return true;
+                               }),
+                v.end());
+        for (Routine::Handle h : stopped) h.destroy();
+    }
+    {
+        auto& v = impl_->timed_destroys;
+        v.erase(std::remove_if(v.begin(), v.end(),
+                               [&](const TimedDestroy& t) { return doomed.count(t.object) > 0; }),
+                v.end());
+    }
+    {
+        auto& v = impl_->invocations;
+        v.erase(std::remove_if(v.begin(), v.end(),
+                               [&](const Invocation& i) { return doomed_components.count(i.component) > 0; }),
+                v.end());
+    }
+    // Free the objects last: the moved-out pointers die together at the end of this block.
+    auto& objs = impl_->objects;
+    std::vector<std::unique_ptr<Object>> freed;
+    freed.reserve(doomed.size());
+    size_t kept = 0;
+    for (size_t i = 0; i < objs.size(); ++i) {
+        if (doomed.count(objs[i]->id())) {
+            freed.push_back(std::move(objs[i]));
+        } else {
+            if (kept != i) objs[kept] = std::move(objs[i]);
+            ++kept;
         }
     }
-    auto& objs = impl_->objects;
-    objs.erase(std::remove_if(objs.begin(), objs.end(),
-                              [&](const std::unique_ptr<Object>& p) { return doomed.count(p.get()) > 0; }),
-               objs.end());
-}
-
-void Runtime::compact() {
-    // Forget ids of components that are gone, now and then.
-    if (impl_->components.size() < 64 || frame_ % 64 != 0) return;
-    auto& v = impl_->components;
-    v.erase(std::remove_if(v.begin(), v.end(), [](Id id) { return live_component(id) == nullptr; }),
-            v.end());
+    objs.resize(kept);
+    impl_->passes_dirty = true;
 }
 
 // --- 6. delayed calls ----------------------------------------------------------------------
@@ -482,6 +600,11 @@ void Runtime::invoke(Component& c, std::string_view op, float delay, bool real_t
     inv.due = (real_time ? real_time_ : time_) + std::max(0.0f, delay);
     inv.frame = frame_;
     inv.seq = impl_->next_seq++;
+    // Resolved now, reported (with the object's path) when the call is due.
+    if (const TypeInfo* t = c.find_type()) {
+        inv.resolved = true;
+        inv.info = t->find_op(inv.op);
+    }
     impl_->invocations.push_back(std::move(inv));
 }
 
@@ -501,26 +624,46 @@ bool Runtime::is_invoking(const Component& c, std::string_view op) const {
 }
 
 void Runtime::run_invocations() {
-    // Calls queued while this pass runs wait for the next frame.
+    // Calls queued while this pass runs wait for the next frame. One pass takes the due calls
+    // out and closes the gaps.
     const std::uint64_t limit = impl_->next_seq;
     std::vector<Invocation> due;
     auto& v = impl_->invocations;
-    for (auto it = v.begin(); it != v.end();) {
-        const double now = it->real_time ? real_time_ : time_;
-        if (it->seq < limit && it->frame < frame_ && it->due <= now + 1e-9) {
-            due.push_back(std::move(*it));
-            it = v.erase(it);
+    due.reserve(v.size());
+    size_t kept = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        Invocation& inv = v[i];
+        const double now = inv.real_time ? real_time_ : time_;
+        if (inv.seq < limit && inv.frame < frame_ && inv.due <= now + 1e-9) {
+            due.push_back(std::move(inv));
         } else {
-            ++it;
+            if (kept != i) v[kept] = std::move(inv);
+            ++kept;
         }
     }
-    std::stable_sort(due.begin(), due.end(), [](const Invocation& a, const Invocation& b) {
+    v.resize(kept);
+    if (due.empty()) return;
+    const auto earlier = [](const Invocation& a, const Invocation& b) {
         return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-    });
+    };
+    if (!std::is_sorted(due.begin(), due.end(), earlier)) std::sort(due.begin(), due.end(), earlier);
     for (auto& inv : due) {
         Component* c = live_component(inv.component);
         if (!c || c->destroyed_) continue;
-        if (!call_op(*c, inv.op)) {
+        bool found = false;
+        if (inv.resolved) {
+            if (inv.info) {
+                found = true;
+                try {
+                    inv.info->call(static_cast<void*>(c), OpArg{});
+                } catch (const std::exception& e) {
+                    report_failure(*c, inv.info->name.c_str(), e.what());
+                }
+            }
+        } else {
+            found = call_op(*c, inv.op);
+        }
+        if (!found) {
             std::string key = std::to_string(c->id()) + "|invoke|" + inv.op;
             if (impl_->logged_failures.insert(key).second)
                 log_error(describe(*c) + ": no operation '" + inv.op + "' to call");
@@ -628,6 +771,9 @@ void Runtime::stop_routines(const Component& c) {
 
 void Runtime::reset_for_tests() {
     clear_scene();
+    // Objects kept across scene loads too: a test must not inherit them.
+    destroy_all_now(roots());
+    impl_->scene_cache.clear();
     impl_->invocations.clear();
     impl_->timed_destroys.clear();
     impl_->logged_failures.clear();

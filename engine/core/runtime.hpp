@@ -152,6 +152,8 @@ public:
     void remove_root_object(Object& o);
     /// Creation steps of every component in order, then the enable steps.
     void create_and_enable(const std::vector<Component*>& comps);
+    /// The set of components a frame pass visits changed; the passes rebuild their lists.
+    void passes_changed();
 
     struct Impl;
 
@@ -160,11 +162,14 @@ private:
     ~Runtime();
     friend class Object;
     friend class Component;
+    friend class BuildScope;
 
     void run_pending_starts();
     void flush_destroys();
     void destroy_now(Object& o);
-    void compact();
+    void destroy_all_now(const std::vector<Object*>& tops);
+    void rebuild_passes();
+    void report_failure(Component& c, const char* callback, const char* what);
     void run_invocations();
     void run_timed_destroys();
     void resume_routine(size_t index);

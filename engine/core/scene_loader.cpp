@@ -19,6 +19,7 @@
 // paths inside a template are relative to the template's root ("." is the root itself).
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
@@ -37,7 +38,7 @@ public:
         if (root_) {
             o = (path == "." || path.empty()) ? root_ : root_->find_child(path);
         } else {
-            o = rt_.find_path(path);
+            o = find_from_roots(path);
         }
         if (!o) where.fail("no object at path '" + path + "'");
         return o;
@@ -60,9 +61,39 @@ public:
     std::vector<Object*> built;  // every object made, in file order
 
 private:
+    /// Runtime::find_path through an index of the root names (a scene's references would
+    /// otherwise scan every root each): the first root of that name, in order, that has the
+    /// rest of the path wins.
+    Object* find_from_roots(const std::string& path) {
+        const auto& roots = rt_.impl_->roots;
+        if (index_version_ != rt_.impl_->roots_version || indexed_ > roots.size()) {
+            index_.clear();
+            indexed_ = 0;
+            index_version_ = rt_.impl_->roots_version;
+        }
+        for (; indexed_ < roots.size(); ++indexed_)
+            if (Object* o = roots[indexed_].get()) index_[o->name()].push_back(o);
+        const size_t slash = path.find('/');
+        const std::string_view first = std::string_view(path).substr(0, slash);
+        if (auto it = index_.find(first); it != index_.end()) {
+            for (Object* o : it->second) {
+                if (o->name() != first) break;  // renamed since: ask the slow way
+                if (slash == std::string::npos) return o;
+                if (Object* found = o->find_child(std::string_view(path).substr(slash + 1)))
+                    return found;
+            }
+        }
+        // Not found (an error for the caller), or the index is out of date: the plain search
+        // has the last word.
+        return rt_.find_path(path);
+    }
+
     Runtime& rt_;
     Object* root_;
     std::vector<std::function<void()>> fixups_;
+    std::map<std::string, std::vector<Object*>, std::less<>> index_;
+    size_t indexed_ = 0;
+    std::uint64_t index_version_ = 0;
 };
 
 namespace {
@@ -116,6 +147,27 @@ void read_flags(const Data& node, Object& o, LoadContext& ctx) {
 const char* kObjectKeys[] = {"name",  "tag",   "layer",      "active",        "position",
                              "rotation", "scale", "components", "children", "template",
                              "survives_load"};
+
+// The root objects that are not in before: what a failed build made (a template copy's root
+// included, which the build had not recorded yet).
+std::vector<Object*> roots_made_since(const Runtime& rt, const std::vector<Object*>& before) {
+    std::vector<Object*> made;
+    for (Object* o : rt.roots())
+        if (std::find(before.begin(), before.end(), o) == before.end()) made.push_back(o);
+    return made;
+}
+
+// The top level of a scene file; returns its objects list.
+const Data* check_scene_shape(const Data& doc) {
+    if (!doc.is_map()) doc.fail("a scene file is a map with 'objects'");
+    if (const Data* ts = doc.find("templates"))
+        if (!ts->is_map()) ts->fail("templates must be a map of name: object");
+    const Data* objs = doc.find("objects");
+    if (!objs || !objs->is_list()) doc.fail("a scene needs an 'objects' list");
+    for (auto& [k, v] : doc.entries)
+        if (k != "objects" && k != "templates") v.fail("unknown scene key '" + k + "'");
+    return objs;
+}
 
 void check_keys(const Data& node) {
     if (!node.is_map()) node.fail("expected an object (a map)");
@@ -239,9 +291,11 @@ Object& Runtime::instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
     const Data& tdata = template_data(t.name, nullptr);
     BuildScope scope(*this, nullptr);
     Object* made = nullptr;
+    Object* partial = nullptr;
     ++impl_->building;
     try {
         Object& root = create_object("", parent);
+        partial = &root;
         scope.set_root(&root);
         scope.built.push_back(&root);
         check_keys(tdata);
@@ -259,6 +313,8 @@ Object& Runtime::instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
         made = &root;
     } catch (...) {
         --impl_->building;
+        // A copy that failed half way is not left in the scene.
+        if (partial) destroy_now(*partial);
         throw;
     }
     --impl_->building;
@@ -267,17 +323,12 @@ Object& Runtime::instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
 }
 
 void Runtime::build_scene(const Data& doc, const std::string& name, int index) {
-    if (!doc.is_map()) doc.fail("a scene file is a map with 'objects'");
+    const Data* objs = check_scene_shape(doc);
     impl_->scene_templates.clear();
-    if (const Data* ts = doc.find("templates")) {
-        if (!ts->is_map()) ts->fail("templates must be a map of name: object");
+    if (const Data* ts = doc.find("templates"))
         for (auto& [tname, tnode] : ts->entries) impl_->scene_templates[tname] = tnode;
-    }
-    const Data* objs = doc.find("objects");
-    if (!objs || !objs->is_list()) doc.fail("a scene needs an 'objects' list");
-    for (auto& [k, v] : doc.entries)
-        if (k != "objects" && k != "templates") v.fail("unknown scene key '" + k + "'");
 
+    const std::vector<Object*> before = roots();
     BuildScope scope(*this, nullptr);
     ++impl_->building;
     try {
@@ -286,8 +337,7 @@ void Runtime::build_scene(const Data& doc, const std::string& name, int index) {
     } catch (...) {
         --impl_->building;
         // Leave no half-built scene behind.
-        for (Object* o : scope.built)
-            if (o && !o->parent()) destroy_now(*o);
+        destroy_all_now(roots_made_since(*this, before));
         throw;
     }
     --impl_->building;
@@ -313,14 +363,17 @@ void run_creation(Runtime& rt, const std::vector<Object*>& objects) {
 
 void Runtime::clear_scene() {
     if (hooks_.scene_unloading) hooks_.scene_unloading();
+    std::vector<Object*> going;
     for (Object* o : roots())
-        if (!o->survives_load()) destroy_now(*o);
+        if (!o->survives_load()) going.push_back(o);
+    destroy_all_now(going);
     impl_->scene_templates.clear();
 }
 
 void Runtime::set_content_dir(const std::string& dir) {
     content_dir_ = dir;
     impl_->template_cache.clear();
+    impl_->scene_cache.clear();
     build_list_.clear();
     const std::string path = dir + "/build.yaml";
     Data doc = Data::parse_file(path, "content/build.yaml");
@@ -351,10 +404,17 @@ void Runtime::load_scene_now(std::string_view name) {
         log_error("no scene named '" + std::string(name) + "' in the build list");
         return;
     }
-    const SceneEntry& e = build_list_[static_cast<size_t>(index)];
-    Data doc = Data::parse_file(content_dir_ + "/" + e.file, "content/" + e.file);
+    const SceneEntry e = build_list_[static_cast<size_t>(index)];
+    // A file validate_content() read is not parsed again (the parsed data is never changed).
+    std::shared_ptr<const Data> doc;
+    if (auto it = impl_->scene_cache.find(e.file); it != impl_->scene_cache.end()) {
+        doc = it->second;
+    } else {
+        doc = std::make_shared<const Data>(
+            Data::parse_file(content_dir_ + "/" + e.file, "content/" + e.file));
+    }
     clear_scene();
-    build_scene(doc, e.name, index);
+    build_scene(*doc, e.name, index);
 }
 
 void Runtime::load_scene_file_now(const std::string& path, const std::string& name) {
@@ -366,27 +426,30 @@ void Runtime::load_scene_file_now(const std::string& path, const std::string& na
 void Runtime::validate_content() {
     // Build every scene once, with no lifecycle steps, and throw away the result.
     for (const SceneEntry& e : build_list_) {
-        Data doc = Data::parse_file(content_dir_ + "/" + e.file, "content/" + e.file);
-        if (!doc.is_map()) doc.fail("a scene file is a map with 'objects'");
+        auto parsed = std::make_shared<const Data>(
+            Data::parse_file(content_dir_ + "/" + e.file, "content/" + e.file));
+        impl_->scene_cache[e.file] = parsed;
+        const Data& doc = *parsed;
+        // The same checks as a real load, so that content that passes here also loads.
+        const Data* objs = check_scene_shape(doc);
         auto saved_templates = impl_->scene_templates;
         impl_->scene_templates.clear();
         if (const Data* ts = doc.find("templates"))
             for (auto& [tname, tnode] : ts->entries) impl_->scene_templates[tname] = tnode;
-        const Data* objs = doc.find("objects");
-        if (!objs || !objs->is_list()) doc.fail("a scene needs an 'objects' list");
         BuildScope scope(*this, nullptr);
         ++impl_->building;
+        const std::vector<Object*> before = roots();
         std::vector<Object*> made;
         try {
             for (const Data& node : objs->items) made.push_back(&build_object(node, nullptr, scope));
             scope.finish();
         } catch (...) {
-            for (Object* o : made) destroy_now(*o);
+            destroy_all_now(roots_made_since(*this, before));
             --impl_->building;
             impl_->scene_templates = std::move(saved_templates);
             throw;
         }
-        for (Object* o : made) destroy_now(*o);
+        destroy_all_now(made);
         --impl_->building;
         impl_->scene_templates = std::move(saved_templates);
     }

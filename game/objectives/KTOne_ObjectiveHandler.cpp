@@ -96,7 +96,10 @@ engine::Routine KTOne_ObjectiveHandler::show_total_enemies() {
     co_await engine::wait_seconds(0.1f);
     // The intro that starts the objectives may still be running: the total is the first
     // objective's count, so it waits for that.
-    if (!Started) co_await engine::wait_until([this] { return Started; });
+    if (!Started) {
+        auto started = engine::wait_until([this] { return Started; });
+        co_await started;
+    }
     Total_EnemyText->set_text(std::to_string(Enemies));
 }
 

@@ -261,18 +261,18 @@ TEST_F(AppTest, WithoutAScriptTheStartSceneRunsUntilTheGameQuits) {
                                         "platform: quit 0"};
     EXPECT_EQ(lines_of(headless.out), want);
 
-    // Without a display the plain start says so, then runs the same way.
+    // Without a display a plain start says so and plays level 0 of the game by itself.
     const char* display = std::getenv("DISPLAY");
     const std::string saved = display ? display : "";
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    const GameRun plain = run_game({"--offline", "--data-dir", data, "--dt", "0.05"});
+    const GameRun plain = run_game({"--offline", "--data-dir", data, "--content", kSource + "/content"});
     if (display) setenv("DISPLAY", saved.c_str(), 1);
-    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.status, 0) << plain.out;
     const auto out = lines_of(plain.out);
     ASSERT_FALSE(out.empty());
     EXPECT_NE(out.front().find("No display"), std::string::npos) << out.front();
-    EXPECT_TRUE(has_line(plain.out, "log: Visits: 2"));
+    EXPECT_TRUE(has_line(plain.out, "autoplay: summary 1/1 won on Medium")) << plain.out;
 }
 
 TEST_F(AppTest, ScriptsCanComeFromStandardInput) {

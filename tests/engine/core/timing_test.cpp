@@ -1,6 +1,8 @@
 // Delayed calls by name, routines and the fixed step, in scaled and real time.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/runtime.hpp"
 #include "engine/core/type_registry.hpp"
 #include "tests/support/runtime_fixture.hpp"
@@ -36,6 +38,12 @@ public:
             ++routine_steps;
             co_await engine::next_frame();
         }
+    }
+    engine::Routine until_flag(std::shared_ptr<bool> flag) {
+        // Bound to a named local, as wait_until asks.
+        auto w = engine::wait_until([flag] { return *flag; });
+        co_await w;
+        calls.emplace_back("flag", engine::Runtime::get().time());
     }
     engine::Routine failing() {
         co_await engine::next_frame();
@@ -93,6 +101,36 @@ TEST_F(Timing, ZeroDelayCallMadeDuringTheCallPassRunsNextFrame) {
     step();
     ASSERT_EQ(t.calls.size(), 2u);
     EXPECT_EQ(t.calls[1].first, "Fire");
+}
+
+TEST_F(Timing, DueCallsRunByDueTimeThenByScheduleOrder) {
+    Timer& t = make_timer();
+    t.invoke("Chain", 0.05f);
+    t.invoke("Fire", 0.0f);
+    t.invoke("Fire", 0.08f);
+    t.invoke("Chain", 0.0f);
+    step(1, 0.1f);  // all four are due in this frame
+    std::vector<std::string> names;
+    for (auto& c : t.calls) names.push_back(c.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"Fire", "Chain", "Chain", "Fire"}));
+    EXPECT_TRUE(t.is_invoking("Fire"));  // queued by the Chains: next frame
+    step(1, 0.1f);
+    EXPECT_EQ(t.calls.size(), 6u);
+    EXPECT_FALSE(t.is_invoking("Fire"));
+}
+
+TEST_F(Timing, WaitUntilWithACapturedSharedPointerResumesAndLetsGo) {
+    Timer& t = make_timer();
+    auto flag = std::make_shared<bool>(false);
+    t.start_routine(t.until_flag(flag));
+    step(3);
+    EXPECT_TRUE(t.calls.empty());
+    EXPECT_GT(flag.use_count(), 1);
+    *flag = true;
+    step();
+    ASSERT_EQ(t.calls.size(), 1u);
+    EXPECT_EQ(t.calls[0].first, "flag");
+    EXPECT_EQ(flag.use_count(), 1);  // the finished routine released its condition
 }
 
 TEST_F(Timing, UnknownOperationIsReportedWithThePath) {
