@@ -47,7 +47,8 @@ function(ridgeline_test name dir)
     return()
   endif()
   ridgeline_wrap(deps ${ARGN})
-  add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/runtime_fixture.cpp)
+  add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/runtime_fixture.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/game_process.cpp)
   target_link_libraries(${name} PRIVATE ${deps} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE

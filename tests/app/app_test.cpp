@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/game_process.hpp"
 
 namespace {
 
@@ -22,64 +22,21 @@ namespace fs = std::filesystem;
 const std::string kBinary = RIDGELINE_BINARY_DIR "/app/ridgeline";
 const std::string kSource = RIDGELINE_SOURCE_DIR;
 
-struct GameRun {
-    int status = -1;
-    std::string out;
-};
+using testing_support::has_line;
+using testing_support::lines_of;
+using GameRun = testing_support::ProcessRun;
 
-/// Runs the executable with args; stdin_file ("" for /dev/null) becomes its standard input.
+/// Runs the executable with args on the console demo's own content (unless args name another
+/// folder); stdin_file ("" for /dev/null) becomes its standard input.
 GameRun run_game(const std::vector<std::string>& args, const std::string& stdin_file = "") {
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return {};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, stdin_file.empty() ? "/dev/null" : stdin_file.c_str(),
-                                     O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
-    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
-    posix_spawn_file_actions_addclose(&fa, pipefd[1]);
-    std::vector<std::string> argv_s{kBinary};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    // The console demo's own content, unless the test names another folder.
+    std::vector<std::string> all = args;
     bool has_content = false;
     for (const auto& a : args) has_content = has_content || a == "--content";
     if (!has_content) {
-        argv_s.push_back("--content");
-        argv_s.push_back(kSource + "/tests/app/content");
+        all.push_back("--content");
+        all.push_back(kSource + "/tests/app/content");
     }
-    std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, kBinary.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(pipefd[1]);
-    GameRun r;
-    if (rc != 0) {
-        close(pipefd[0]);
-        return r;
-    }
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-    close(pipefd[0]);
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    return r;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> v;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) v.push_back(l);
-    return v;
-}
-
-bool has_line(const std::string& out, const std::string& line) {
-    for (auto& l : lines_of(out))
-        if (l == line) return true;
-    return false;
+    return testing_support::run_ridgeline(all, stdin_file);
 }
 
 class AppTest : public ::testing::Test {
@@ -266,7 +223,8 @@ TEST_F(AppTest, WithoutAScriptTheStartSceneRunsUntilTheGameQuits) {
     const std::string saved = display ? display : "";
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    const GameRun plain = run_game({"--offline", "--data-dir", data, "--content", kSource + "/content"});
+    const GameRun plain =
+        run_game({"--offline", "--data-dir", data, "--content", kSource + "/content"});
     if (display) setenv("DISPLAY", saved.c_str(), 1);
     EXPECT_EQ(plain.status, 0) << plain.out;
     const auto out = lines_of(plain.out);

@@ -233,6 +233,11 @@ TEST_F(SilentServerStartup, StartupLeavesByItsTimeLimitWhileTheFetchWaits) {
     const FrameTimes silent = run_startup(45.0, &left);
     EXPECT_TRUE(left) << "the start-up screen never left";
     EXPECT_LE(rt().real_time(), 42.0);  // 41 s at the latest
+    // Headless frames outrun the wall clock: give the request (real) time to reach the server.
+    for (int i = 0; i < 500 && server->held() == 0; ++i) {
+        engine::Http::instance().poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(server->held(), 1);
     EXPECT_FALSE(QuorvaneAds::quorvaneAdsSdk_initialized);
     EXPECT_EQ(engine::Http::instance().active_count(), 1u) << "the fetch should still wait";

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/screenshot.hpp"
+#include "tests/support/game_process.hpp"
 
-extern char** environ;
+#include "frontend/screenshot.hpp"
 
 namespace {
 
@@ -27,56 +27,12 @@ namespace fs = std::filesystem;
 const std::string kBinary = RIDGELINE_BINARY_DIR "/app/ridgeline";
 const std::string kDemo = RIDGELINE_SOURCE_DIR "/tests/frontend/content";
 
-struct GameRun {
-    int status = -1;
-    std::string out;
-};
+using GameRun = testing_support::ProcessRun;
 
-/// Runs argv with the environment changed by env ("NAME=VALUE", or "NAME=" to remove NAME).
+/// Runs argv with the environment changed by env ("NAME=VALUE", or "NAME=" to remove NAME);
+/// its standard error is dropped.
 GameRun run(std::vector<std::string> argv, const std::vector<std::string>& env = {}) {
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e) {
-        const std::string kv = *e;
-        bool replaced = false;
-        for (const auto& change : env)
-            if (kv.compare(0, change.find('=') + 1, change, 0, change.find('=') + 1) == 0)
-                replaced = true;
-        if (!replaced) envs.push_back(kv);
-    }
-    for (const auto& change : env)
-        if (change.back() != '=') envs.push_back(change);
-    std::vector<char*> envp, args;
-    for (auto& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    posix_spawn_file_actions_addclose(&fa, fds[1]);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
-    GameRun r;
-    if (rc != 0) {
-        close(fds[0]);
-        return r;
-    }
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    return r;
+    return testing_support::run_process(argv, "", env, true);
 }
 
 bool have_xvfb() {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/game_process.hpp"
 
 namespace {
 
@@ -22,42 +22,10 @@ namespace fs = std::filesystem;
 const std::string kBinary = RIDGELINE_BINARY_DIR "/app/ridgeline";
 const std::string kFlows = RIDGELINE_SOURCE_DIR "/tests/app/flows";
 
-struct FlowRun {
-    int status = -1;
-    std::string out;
-};
+using FlowRun = testing_support::ProcessRun;
 
 FlowRun run_game(const std::vector<std::string>& args) {
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return {};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
-    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
-    posix_spawn_file_actions_addclose(&fa, pipefd[1]);
-    std::vector<std::string> argv_s{kBinary};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, kBinary.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(pipefd[1]);
-    FlowRun r;
-    if (rc != 0) {
-        close(pipefd[0]);
-        return r;
-    }
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-    close(pipefd[0]);
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    return r;
+    return testing_support::run_ridgeline(args);
 }
 
 /// Lines that mean something went wrong although the script went on: a failed command or a
