@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/core/errors.hpp"
+#include "engine/core/recipe_cache.hpp"
 #include "engine/core/runtime.hpp"
 
 namespace engine {
@@ -50,13 +51,6 @@ T value_or(const Data& map, const char* key, T fallback) {
     T v = fallback;
     Codec<T>::read(*d, v, ctx);
     return v;
-}
-
-std::string recipe_root() {
-    const std::string& dir = Runtime::get().content_dir();
-    if (!dir.empty()) return dir;
-    if (const char* s = std::getenv("RIDGELINE_SOURCE_DIR")) return std::string(s) + "/content";
-    return "content";
 }
 
 /// Small deterministic noise source (xorshift), so a recipe always gives the same samples.
@@ -124,14 +118,9 @@ std::vector<float> floats(const Data& recipe, const char* key) {
     return out;
 }
 
-struct ClipStore {
-    std::mutex mutex;
-    std::map<std::string, AudioClipRef, std::less<>> by_name;
-};
-
-ClipStore& store() {
-    static ClipStore s;
-    return s;
+RecipeCache<AudioClip>& clips() {
+    static RecipeCache<AudioClip> cache("sounds", "sound", make_clip_from_recipe);
+    return cache;
 }
 
 }  // namespace
@@ -220,46 +209,16 @@ AudioClipRef make_clip_from_recipe(const Data& recipe, const std::string& name) 
     return AudioClip::create(name, c.rate, std::move(out));
 }
 
-AudioClipRef load_audio_clip(std::string_view name) {
-    auto& s = store();
-    {
-        std::lock_guard lock(s.mutex);
-        if (auto it = s.by_name.find(name); it != s.by_name.end()) return it->second;
-    }
-    const std::string rel = "sounds/" + std::string(name) + ".yaml";
-    const std::string path = recipe_root() + "/" + rel;
-    // Names stay inside the sounds folder.
-    if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos ||
-        !std::filesystem::exists(path))
-        throw ContentError("no sound recipe named '" + std::string(name) + "'");
-    AudioClipRef clip =
-        make_clip_from_recipe(Data::parse_file(path, "content/" + rel), std::string(name));
-    std::lock_guard lock(s.mutex);
-    return s.by_name.emplace(std::string(name), clip).first->second;
-}
+AudioClipRef load_audio_clip(std::string_view name) { return clips().load(name); }
 
 void register_audio_clip(const std::string& name, AudioClipRef clip) {
-    auto& s = store();
-    std::lock_guard lock(s.mutex);
-    if (clip) clip->name = name;
-    s.by_name[name] = std::move(clip);
+    clips().put(name, std::move(clip));
 }
 
-void clear_audio_clip_cache() {
-    auto& s = store();
-    std::lock_guard lock(s.mutex);
-    s.by_name.clear();
-}
+void clear_audio_clip_cache() { clips().clear(); }
 
 void Codec<AudioClipRef>::read(const Data& d, AudioClipRef& v, LoadContext&) {
-    v.reset();
-    if (is_null_ref(d)) return;
-    if (!d.is_scalar()) d.fail("expected a sound name");
-    try {
-        v = load_audio_clip(d.scalar);
-    } catch (const ContentError& e) {
-        d.fail(e.what());
-    }
+    read_recipe_ref(d, v, "expected a sound name", load_audio_clip);
 }
 
 std::string Codec<AudioClipRef>::write(const AudioClipRef& v) {

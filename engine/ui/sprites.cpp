@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/core/errors.hpp"
+#include "engine/core/recipe_cache.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/ui/ui.hpp"
 
@@ -101,13 +102,6 @@ void check_keys(const Data& d, std::initializer_list<const char*> keys) {
     }
 }
 
-std::string recipe_root() {
-    const std::string& dir = Runtime::get().content_dir();
-    if (!dir.empty()) return dir;
-    if (const char* s = std::getenv("RIDGELINE_SOURCE_DIR")) return std::string(s) + "/content";
-    return "content";
-}
-
 Vec4 over(Vec4 dst, Vec4 src, float coverage) {
     const float a = std::clamp(src.a * coverage, 0.0f, 1.0f);
     const float out_a = a + dst.a * (1.0f - a);
@@ -172,14 +166,9 @@ void draw_shape(Texture2D& tex, const Data& shape) {
         }
 }
 
-struct SpriteStore {
-    std::mutex mutex;
-    std::map<std::string, SpriteRef, std::less<>> by_name;
-};
-
-SpriteStore& store() {
-    static SpriteStore s;
-    return s;
+RecipeCache<Sprite>& sprites() {
+    static RecipeCache<Sprite> cache("sprites", "sprite", make_sprite_from_recipe);
+    return cache;
 }
 
 }  // namespace
@@ -203,46 +192,16 @@ SpriteRef make_sprite_from_recipe(const Data& recipe, const std::string& name) {
     return sprite;
 }
 
-SpriteRef load_sprite(std::string_view name) {
-    auto& s = store();
-    {
-        std::lock_guard lock(s.mutex);
-        if (auto it = s.by_name.find(name); it != s.by_name.end()) return it->second;
-    }
-    const std::string rel = "sprites/" + std::string(name) + ".yaml";
-    const std::string path = recipe_root() + "/" + rel;
-    // Names stay inside the sprites folder.
-    if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos ||
-        !std::filesystem::exists(path))
-        throw ContentError("no sprite recipe named '" + std::string(name) + "'");
-    SpriteRef sprite =
-        make_sprite_from_recipe(Data::parse_file(path, "content/" + rel), std::string(name));
-    std::lock_guard lock(s.mutex);
-    return s.by_name.emplace(std::string(name), sprite).first->second;
-}
+SpriteRef load_sprite(std::string_view name) { return sprites().load(name); }
 
 void register_sprite(const std::string& name, SpriteRef sprite) {
-    auto& s = store();
-    std::lock_guard lock(s.mutex);
-    if (sprite) sprite->name = name;
-    s.by_name[name] = std::move(sprite);
+    sprites().put(name, std::move(sprite));
 }
 
-void clear_sprite_cache() {
-    auto& s = store();
-    std::lock_guard lock(s.mutex);
-    s.by_name.clear();
-}
+void clear_sprite_cache() { sprites().clear(); }
 
 void Codec<SpriteRef>::read(const Data& d, SpriteRef& v, LoadContext&) {
-    v.reset();
-    if (is_null_ref(d)) return;
-    if (!d.is_scalar()) d.fail("expected a sprite name");
-    try {
-        v = load_sprite(d.scalar);
-    } catch (const ContentError& e) {
-        d.fail(e.what());
-    }
+    read_recipe_ref(d, v, "expected a sprite name", load_sprite);
 }
 
 std::string Codec<SpriteRef>::write(const SpriteRef& v) {
