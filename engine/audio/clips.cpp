@@ -30,28 +30,11 @@ std::shared_ptr<AudioClip> AudioClip::create(std::string name, int sample_rate,
 
 namespace {
 
+using recipe_detail::PlainContext;
+using recipe_detail::value_or;
+
 constexpr float kPi = 3.14159265358979f;
 
-class PlainContext : public LoadContext {
-  public:
-    Object* resolve_object(const std::string&, const Data& where) override {
-        where.fail("a recipe holds no object references");
-    }
-    void check_template(const std::string&, const Data& where) override {
-        where.fail("a recipe holds no template references");
-    }
-    void defer(std::function<void()> fn) override { fn(); }
-};
-
-template <class T>
-T value_or(const Data& map, const char* key, T fallback) {
-    const Data* d = map.find(key);
-    if (!d) return fallback;
-    PlainContext ctx;
-    T v = fallback;
-    Codec<T>::read(*d, v, ctx);
-    return v;
-}
 
 /// Small deterministic noise source (xorshift), so a recipe always gives the same samples.
 class Noise {

@@ -403,15 +403,15 @@ void Console::run_seconds(double seconds) {
 std::string Console::query(const ScriptLine& l, size_t first, size_t count, std::string& label) {
     const std::string& q = l.words[first].text;
     if (q == "get") {
-        const std::string& spec = l.words[first + 1].text;
-        auto [target, field] = split_member(spec);
-        label = spec;
+        const std::string& member = l.words[first + 1].text;
+        auto [target, field] = split_member(member);
+        label = member;
         return read_field(resolve_target(target), field);
     }
     if (q == "active") {
-        const std::string& spec = l.words[first + 1].text;
-        label = "active " + spec;
-        return resolve_object(spec).active_in_hierarchy() ? "true" : "false";
+        const std::string& path = l.words[first + 1].text;
+        label = "active " + path;
+        return resolve_object(path).active_in_hierarchy() ? "true" : "false";
     }
     if (q == "timescale") {
         label = "timescale";

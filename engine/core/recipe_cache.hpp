@@ -10,6 +10,7 @@
 
 #include "engine/core/data.hpp"
 #include "engine/core/errors.hpp"
+#include "engine/core/type_registry.hpp"
 
 namespace engine {
 
@@ -21,10 +22,35 @@ std::string recipe_root();
 /// named 'NAME'" for a missing file or a name that would leave the folder.
 Data read_recipe(std::string_view folder, std::string_view kind, std::string_view name);
 
+namespace recipe_detail {
+/// Reads recipe values, which never hold references.
+class PlainContext : public LoadContext {
+  public:
+    Object* resolve_object(const std::string&, const Data& where) override {
+        where.fail("a recipe holds no object references");
+    }
+    void check_template(const std::string&, const Data& where) override {
+        where.fail("a recipe holds no template references");
+    }
+    void defer(std::function<void()> fn) override { fn(); }
+};
+
+/// The value under key of a recipe map, or fallback when the key is absent.
+template <class T>
+T value_or(const Data& map, const char* key, T fallback) {
+    const Data* d = map.find(key);
+    if (!d) return fallback;
+    PlainContext ctx;
+    T v = fallback;
+    Codec<T>::read(*d, v, ctx);
+    return v;
+}
+}  // namespace recipe_detail
+
 /// A cache of things made from recipes, by name. T has a `name` member.
 template <class T>
 class RecipeCache {
-public:
+  public:
     using Ptr = std::shared_ptr<T>;
     using Maker = std::function<Ptr(const Data& recipe, const std::string& name)>;
 
@@ -53,7 +79,7 @@ public:
         by_name_.clear();
     }
 
-private:
+  private:
     std::string folder_;
     std::string kind_;
     Maker make_;
@@ -66,7 +92,8 @@ private:
 template <class Ptr, class Load>
 void read_recipe_ref(const Data& d, Ptr& v, const char* expected, Load load) {
     v.reset();
-    if (d.is_null() || (d.is_scalar() && (d.scalar.empty() || d.scalar == "null" || d.scalar == "~")))
+    if (d.is_null() ||
+        (d.is_scalar() && (d.scalar.empty() || d.scalar == "null" || d.scalar == "~")))
         return;
     if (!d.is_scalar()) d.fail(expected);
     try {

@@ -37,6 +37,8 @@ Vec4 Texture2D::get_pixel(int x, int y) const {
 }
 
 namespace {
+
+using recipe_detail::value_or;
 std::uint8_t to_byte(float f) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f));
 }
@@ -71,27 +73,6 @@ std::shared_ptr<Sprite> Sprite::create(TextureRef texture, Vec4 rect, Vec2 pivot
 
 namespace {
 
-/// Reads recipe values, which never hold references.
-class PlainContext : public LoadContext {
-  public:
-    Object* resolve_object(const std::string&, const Data& where) override {
-        where.fail("a recipe holds no object references");
-    }
-    void check_template(const std::string&, const Data& where) override {
-        where.fail("a recipe holds no template references");
-    }
-    void defer(std::function<void()> fn) override { fn(); }
-};
-
-template <class T>
-T value_or(const Data& map, const char* key, T fallback) {
-    const Data* d = map.find(key);
-    if (!d) return fallback;
-    PlainContext ctx;
-    T v = fallback;
-    Codec<T>::read(*d, v, ctx);
-    return v;
-}
 
 void check_keys(const Data& d, std::initializer_list<const char*> keys) {
     if (!d.is_map()) d.fail("expected a map");
