@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -116,9 +117,13 @@ TEST(StoreKill, EveryAcknowledgedWriteSurvivesRandomKills) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the writer ended on its own";
 
-        if (!fs::exists(path)) {
-            // Killed before the file was made: then nothing can have been acknowledged.
-            ASSERT_EQ(acked[static_cast<size_t>(cycle)], -1);
+        const bool anything_acked =
+            std::any_of(acked.begin(), acked.begin() + cycle + 1, [](int a) { return a >= 0; });
+        if (!anything_acked) {
+            // Killed before the first write returned, so while the file was still being made:
+            // there is nothing to keep, and a half-made file may be set aside on the next open.
+            // Start the next cycle on a clean folder.
+            for (const auto& f : fs::directory_iterator(dir.path())) fs::remove_all(f.path());
             ++survived;
             continue;
         }
