@@ -262,34 +262,9 @@ void Button::click_op() {
     click();
 }
 
-// --- renderers ----------------------------------------------------------------------------
-
-void SpriteRenderer::describe(TypeBuilder<SpriteRenderer>& t) {
-    t.field("sprite", &SpriteRenderer::sprite);
-    t.field("color", &SpriteRenderer::color);
-}
-
-MeshPtr MeshFilter::resolved_mesh() const {
-    if (shared_mesh) return shared_mesh;
-    return Mesh::primitive(mesh);
-}
-
-void MeshFilter::describe(TypeBuilder<MeshFilter>& t) {
-    t.field("mesh", &MeshFilter::mesh);
-}
-
-void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
-    t.field("color", &MeshRenderer::color);
-    t.field("texture", &MeshRenderer::texture);
-    t.field("shader", &MeshRenderer::shader);
-}
-
 ENGINE_REGISTER_COMPONENT(Canvas)
 ENGINE_REGISTER_COMPONENT(Image)
 ENGINE_REGISTER_COMPONENT(Text)
 ENGINE_REGISTER_COMPONENT(Button)
-ENGINE_REGISTER_COMPONENT(SpriteRenderer)
-ENGINE_REGISTER_COMPONENT(MeshFilter)
-ENGINE_REGISTER_COMPONENT(MeshRenderer)
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
-// Screen interface and sprite data: canvases, images, texts, buttons, sprites and textures, and
-// the mesh components of the 3D view. These are data: the front-end draws them; headless, they
-// keep their state so that tests and the console can ask.
+// Screen interface and sprite data: canvases, images, texts, buttons, sprites and textures.
+// These are data: the front-end draws them; headless, they keep their state so that tests and
+// the console can ask.
 //
 // Screen coordinates are pixels from the bottom-left corner; anchors are fractions of the
 // parent rectangle (the nearest UI element above, else the screen).
@@ -210,52 +210,6 @@ class Button : public UiElement {
   private:
     void click_op();
     std::vector<std::function<void()>> listeners_;
-};
-
-// --- 2D and 3D renderers -----------------------------------------------------------------------
-
-/// A sprite drawn in the world at its object's transform.
-class SpriteRenderer : public Component {
-    ENGINE_COMPONENT(SpriteRenderer)
-  public:
-    SpriteRef sprite;
-    Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
-    static void describe(TypeBuilder<SpriteRenderer>& t);
-};
-
-/// Triangle geometry in object space (indices: three per triangle).
-struct Mesh {
-    std::string name;
-    std::vector<Vec3> positions;
-    std::vector<Vec3> normals;
-    std::vector<Vec4> colors;  // empty: white
-    std::vector<std::uint32_t> indices;
-
-    /// A built-in shape by name ("cube", "plane", "quad", "sphere"), or nullptr.
-    static std::shared_ptr<Mesh> primitive(std::string_view name);
-};
-using MeshPtr = std::shared_ptr<Mesh>;
-
-/// The geometry of an object: a mesh recipe name, or a mesh built by code.
-class MeshFilter : public Component {
-    ENGINE_COMPONENT(MeshFilter)
-  public:
-    std::string mesh;     // recipe name (a built-in shape or a front-end recipe)
-    MeshPtr shared_mesh;  // set by code; wins over the name
-
-    /// shared_mesh, else the built-in shape named by mesh (or nullptr).
-    MeshPtr resolved_mesh() const;
-    static void describe(TypeBuilder<MeshFilter>& t);
-};
-
-/// Draws the object's MeshFilter with a colour, an optional texture and a shader by name.
-class MeshRenderer : public Component {
-    ENGINE_COMPONENT(MeshRenderer)
-  public:
-    Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
-    TextureRef texture;
-    std::string shader = "lit";
-    static void describe(TypeBuilder<MeshRenderer>& t);
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/ui.hpp"
 #include "tests/support/runtime_fixture.hpp"
