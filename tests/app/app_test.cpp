@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -207,6 +209,50 @@ TEST_F(AppTest, TheStoreAndTheLogFileLastAcrossRuns) {
     for (std::string l; std::getline(log, l);)
         if (l.size() > 21 && l.substr(21) == "Arrived at Demo_Next") ++arrivals;
     EXPECT_EQ(arrivals, 2);
+}
+
+TEST_F(AppTest, EveryRunOfTheLogFileStartsWithTheVersionLine) {
+    const GameRun v = run_game({"--version"});
+    ASSERT_EQ(v.status, 0) << v.out;
+    ASSERT_EQ(lines_of(v.out).size(), 1u) << v.out;
+    const std::string version = lines_of(v.out).front();
+    EXPECT_TRUE(std::regex_match(
+        version, std::regex(R"(ridgeline \d+\.\d+\.\d+ \(commit ([0-9a-f]+(-dirty)?|unknown)\))")))
+        << version;
+
+    for (int run = 0; run < 2; ++run) ASSERT_EQ(script("scene Demo_Next\nstep\n").status, 0);
+    std::ifstream log(data + "/ridgeline.log");
+    std::vector<std::string> texts;  // the lines without their time stamps
+    for (std::string l; std::getline(log, l);) texts.push_back(l.size() > 21 ? l.substr(21) : l);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), version);
+    const auto second = std::find(texts.begin() + 1, texts.end(), version);
+    ASSERT_NE(second, texts.end());
+    EXPECT_NE(std::find(texts.begin(), second, "Arrived at Demo_Next"), second);
+    EXPECT_NE(std::find(second, texts.end(), "Arrived at Demo_Next"), texts.end());
+}
+
+TEST_F(AppTest, WithoutAWritableHomeTheGamePlaysOnAndSaysSoOnce) {
+    // A home that is a file: no data folder can be made in it, whoever runs the test.
+    const std::string home = write("home", "");
+    const GameRun r = testing_support::run_process(
+        {kBinary, "--headless", "--offline", "--content", kSource + "/tests/app/content",
+         "--script",
+         write("s.rsc", "store set-int Coins 3\nscene Demo_Next\nstep\n"
+                        "expect store get-int Coins == 3\n")},
+        "", {"HOME=" + home, "XDG_DATA_HOME="});
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> complaints;
+    for (const std::string& l : lines_of(r.out))
+        if (l.rfind("log: [warning]", 0) == 0 || l.rfind("log: [error]", 0) == 0)
+            complaints.push_back(l);
+    ASSERT_EQ(complaints.size(), 1u) << r.out;
+    EXPECT_EQ(complaints.front().rfind("log: [warning] cannot create the data folder " + home +
+                                           "/.local/share/ridgeline (",
+                                       0),
+              0u)
+        << complaints.front();
+    EXPECT_NE(complaints.front().find("kept in memory for this run only"), std::string::npos);
 }
 
 TEST_F(AppTest, WithoutAScriptTheStartSceneRunsUntilTheGameQuits) {
