@@ -170,16 +170,20 @@ class Text : public UiElement {
     static void describe(TypeBuilder<Text>& t);
 };
 
-/// One call of a button: operation op of the component of class `component` on target, with
-/// arg converted to the operation's argument when has_arg (else the type's zero). When
-/// `component` names a static holder, its static operation is called and target is unused.
-/// In scene files: {target: PATH, call: "Class.Op", arg: "..."}.
+/// One action of a button; a click runs its actions in list order. A call runs operation op of
+/// the component of class `component` on target, with arg converted to the operation's argument
+/// when has_arg (else the type's zero); when `component` names a static holder, its static
+/// operation is called and target is unused. Show and Hide set target active or inactive.
+/// In scene files: {target: PATH, call: "Class.Op", arg: "..."}, {show: PATH}, {hide: PATH}.
 struct ButtonBinding {
+    enum class Action { Call, Show, Hide };
+
     ObjectRef target;
     std::string component;
     std::string op;
     std::string arg;
     bool has_arg = false;
+    Action action = Action::Call;
 };
 
 template <>
