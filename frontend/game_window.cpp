@@ -252,6 +252,9 @@ std::pair<int, int> GameWindow::size() const {
 GameWindow::DrawTimes GameWindow::last_draw_times() const {
     return impl_->times;
 }
+Renderer& GameWindow::renderer() {
+    return *impl_->renderer;
+}
 std::vector<std::string> GameWindow::take_messages() {
     return std::exchange(impl_->messages, {});
 }

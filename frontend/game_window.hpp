@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/frame_stats.hpp"
+#include "frontend/renderer.hpp"
 
 namespace frontend {
 
@@ -48,6 +49,8 @@ class GameWindow {
         double render = 0.0, ui = 0.0, present = 0.0;
     };
     DrawTimes last_draw_times() const;
+    /// The 3D view's renderer.
+    Renderer& renderer();
     /// Problems met while drawing (a screenshot that could not be written), one line each.
     std::vector<std::string> take_messages();
 

@@ -94,7 +94,8 @@ GLuint make_noise_texture() {
     std::vector<std::uint8_t> px(kSize * kSize * 4);
     auto hash = [](int x, int y, int c) {
         std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
-                          static_cast<std::uint32_t>(y) * 668265263u + static_cast<std::uint32_t>(c) * 2246822519u;
+                          static_cast<std::uint32_t>(y) * 668265263u +
+                          static_cast<std::uint32_t>(c) * 2246822519u;
         h = (h ^ (h >> 13)) * 1274126177u;
         return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
     };
@@ -117,7 +118,8 @@ GLuint make_noise_texture() {
                     total += amp;
                     amp *= 0.5f;
                 }
-                px[(y * kSize + x) * 4 + c] = static_cast<std::uint8_t>(std::clamp(v / total, 0.0f, 1.0f) * 255.0f);
+                px[(y * kSize + x) * 4 + c] =
+                    static_cast<std::uint8_t>(std::clamp(v / total, 0.0f, 1.0f) * 255.0f);
             }
     }
     GLuint t = 0;
@@ -159,16 +161,18 @@ struct GpuTerrain {
 };
 
 void upload_terrain_buffers(GLuint& vao, GLuint& vbo, GLuint& ebo,
-                            const std::vector<TerrainVertex>& v, const std::vector<std::uint32_t>& i) {
+                            const std::vector<TerrainVertex>& v,
+                            const std::vector<std::uint32_t>& i) {
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ebo);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(TerrainVertex)), v.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(TerrainVertex)),
+                 v.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(i.size() * 4), i.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(i.size() * 4), i.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TerrainVertex), nullptr);
     glEnableVertexAttribArray(1);
@@ -193,15 +197,19 @@ std::vector<std::uint8_t> surface_mask(const engine::Terrain& t) {
         lo -= Vec2(half + edge);
         hi += Vec2(half + edge);
         const int i0 = std::max(0, static_cast<int>((lo.x - g.origin().x) / g.cell()));
-        const int i1 = std::min(g.width() - 1, static_cast<int>((hi.x - g.origin().x) / g.cell()) + 1);
+        const int i1 =
+            std::min(g.width() - 1, static_cast<int>((hi.x - g.origin().x) / g.cell()) + 1);
         const int j0 = std::max(0, static_cast<int>((lo.y - g.origin().y) / g.cell()));
-        const int j1 = std::min(g.depth() - 1, static_cast<int>((hi.y - g.origin().y) / g.cell()) + 1);
+        const int j1 =
+            std::min(g.depth() - 1, static_cast<int>((hi.y - g.origin().y) / g.cell()) + 1);
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
-                const Vec2 p = g.origin() + Vec2(static_cast<float>(i), static_cast<float>(j)) * g.cell();
+                const Vec2 p =
+                    g.origin() + Vec2(static_cast<float>(i), static_cast<float>(j)) * g.cell();
                 const float d = engine::distance_to_line(p, f.points).first;
                 const float w = 1.0f - glm::smoothstep(half, half + edge, d);
-                auto& texel = px[(static_cast<std::size_t>(j) * g.width() + i) * 4 + (road ? 0 : 1)];
+                auto& texel =
+                    px[(static_cast<std::size_t>(j) * g.width() + i) * 4 + (road ? 0 : 1)];
                 texel = std::max(texel, static_cast<std::uint8_t>(w * 255.0f));
             }
     }
@@ -211,7 +219,9 @@ std::vector<std::uint8_t> surface_mask(const engine::Terrain& t) {
 /// The water surfaces as triangles: a strip along each river, a fan over each lake.
 std::vector<float> water_triangles(const std::vector<engine::WaterBody>& bodies, Vec3 offset) {
     std::vector<float> out;
-    auto put = [&](Vec2 p, float y) { out.insert(out.end(), {p.x + offset.x, y + offset.y, p.y + offset.z}); };
+    auto put = [&](Vec2 p, float y) {
+        out.insert(out.end(), {p.x + offset.x, y + offset.y, p.y + offset.z});
+    };
     for (const engine::WaterBody& w : bodies) {
         if (w.points.size() >= 2) {
             for (std::size_t i = 0; i + 1 < w.points.size(); ++i) {
@@ -259,21 +269,23 @@ GpuTerrain upload_terrain(const engine::Terrain& t) {
     glGenTextures(1, &g.mask);
     glBindTexture(GL_TEXTURE_2D, g.mask);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ground.width(), ground.depth(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 mask.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ground.width(), ground.depth(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, mask.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     const Vec2 o = ground.origin() - Vec2(0.5f * ground.cell());
-    g.mask_rect = Vec4(o.x, o.y, 1.0f / (ground.width() * ground.cell()), 1.0f / (ground.depth() * ground.cell()));
+    g.mask_rect = Vec4(o.x, o.y, 1.0f / (ground.width() * ground.cell()),
+                       1.0f / (ground.depth() * ground.cell()));
     const std::vector<float> water = water_triangles(t.water(), t.object().position());
     if (!water.empty()) {
         glGenVertexArrays(1, &g.water_vao);
         glGenBuffers(1, &g.water_vbo);
         glBindVertexArray(g.water_vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.water_vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(water.size() * 4), water.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(water.size() * 4), water.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
         glBindVertexArray(0);
@@ -285,7 +297,8 @@ GpuTerrain upload_terrain(const engine::Terrain& t) {
 /// The six planes of a view-projection's frustum (normals inward).
 std::array<Vec4, 6> frustum_planes(const Mat4& vp) {
     const Mat4 m = glm::transpose(vp);
-    std::array<Vec4, 6> p{m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    std::array<Vec4, 6> p{m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                          m[3] - m[1], m[3] + m[2], m[3] - m[2]};
     for (Vec4& q : p) q /= glm::length(Vec3(q));
     return p;
 }
@@ -358,11 +371,13 @@ struct Renderer::Impl {
         double ms[kPasses];
         for (int p = 0; p < kPasses; ++p) {
             GLuint64 ns = 0;
-            if (queries_used[slot][p]) glGetQueryObjectui64v(queries[slot][p], GL_QUERY_RESULT, &ns);
+            if (queries_used[slot][p])
+                glGetQueryObjectui64v(queries[slot][p], GL_QUERY_RESULT, &ns);
             queries_used[slot][p] = false;
             ms[p] = static_cast<double>(ns) / 1e6;
         }
-        times = {ms[kShadows], ms[kTerrain], ms[kVegetation], ms[kCharacters], ms[kSky], ms[kEffects], ms[kPost]};
+        times = {ms[kShadows], ms[kTerrain], ms[kVegetation], ms[kCharacters],
+                 ms[kSky],     ms[kEffects], ms[kPost]};
         queries_pending[slot] = false;
     }
 
@@ -405,8 +420,10 @@ struct Renderer::Impl {
             glBindRenderbuffer(GL_RENDERBUFFER, msaa_depth);
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
             glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_color);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaa_depth);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      msaa_color);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                      msaa_depth);
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
                 throw std::runtime_error("the multisampled framebuffer is incomplete");
         }
@@ -505,7 +522,8 @@ struct Renderer::Impl {
         const float reach = std::min(settings.view_distance, 450.0f);
         const float ends[kCascades] = {std::min(22.0f, reach), std::min(95.0f, reach), reach};
         const Vec3 eye = cam.object().position();
-        const Vec3 fwd = cam.object().forward(), up = cam.object().up(), right = cam.object().right();
+        const Vec3 fwd = cam.object().forward(), up = cam.object().up(),
+                   right = cam.object().right();
         const float ty = std::tan(glm::radians(cam.fov) * 0.5f), tx = ty * aspect;
         float start = cam.near_clip;
         for (int c = 0; c < kCascades; ++c) {
@@ -514,7 +532,9 @@ struct Renderer::Impl {
             int k = 0;
             for (float d : {start, ends[c]})
                 for (float sx : {-1.0f, 1.0f})
-                    for (float sy : {-1.0f, 1.0f}) centre += corners[k++] = eye + fwd * d + right * (sx * tx * d) + up * (sy * ty * d);
+                    for (float sy : {-1.0f, 1.0f})
+                        centre += corners[k++] =
+                            eye + fwd * d + right * (sx * tx * d) + up * (sy * ty * d);
             centre /= 8.0f;
             float radius = 0.0f;
             for (const Vec3& p : corners) radius = std::max(radius, glm::length(p - centre));
@@ -528,7 +548,8 @@ struct Renderer::Impl {
             const Vec3 snapped = Vec3(glm::inverse(view) * Vec4(ls, 1.0f));
             const float depth = radius + 600.0f;  // casters well behind the slice (hills, trees)
             view = glm::lookAtLH(snapped - light.sun_direction * depth, snapped, up_axis);
-            const Mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, 1.0f, depth + radius);
+            const Mat4 proj =
+                glm::orthoLH_NO(-radius, radius, -radius, radius, 1.0f, depth + radius);
             cascade_vp[c] = proj * view;
             cascade_texel[c] = texel;
             start = ends[c];
@@ -548,12 +569,16 @@ struct Renderer::Impl {
             const Vec3 lo = c.lo + off, hi = c.hi + off;
             if (!box_visible(planes, lo, hi)) continue;
             const float d = glm::length(glm::clamp(eye, lo, hi) - eye) * lod_scale;
-            const std::size_t level =
-                std::min<std::size_t>(d < 90.0f ? 0 : d < 220.0f ? 1 : d < 500.0f ? 2 : d < 1000.0f ? 3 : 4,
-                                      g.geometry.lods.size() - 1);
+            const std::size_t level = std::min<std::size_t>(d < 90.0f     ? 0
+                                                            : d < 220.0f  ? 1
+                                                            : d < 500.0f  ? 2
+                                                            : d < 1000.0f ? 3
+                                                                          : 4,
+                                                            g.geometry.lods.size() - 1);
             const TerrainLod& lod = g.geometry.lods[level];
             counts.push_back(static_cast<GLsizei>(lod.count));
-            firsts.push_back(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(lod.first) * 4));
+            firsts.push_back(
+                reinterpret_cast<const void*>(static_cast<std::uintptr_t>(lod.first) * 4));
             bases.push_back(c.base_vertex);
         }
         if (counts.empty()) return;
@@ -589,9 +614,11 @@ struct Renderer::Impl {
             gl::set(depth_program, "u_vp", cascade_vp[c]);
             for (const Drawable& d : drawables) {
                 const auto [centre, radius] = library.bounding_sphere(d.mesh);
-                const float scale = std::max({glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])),
-                                              glm::length(Vec3(d.model[2]))});
-                if (!sphere_visible(planes, Vec3(d.model * Vec4(centre, 1.0f)), radius * scale)) continue;
+                const float scale =
+                    std::max({glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])),
+                              glm::length(Vec3(d.model[2]))});
+                if (!sphere_visible(planes, Vec3(d.model * Vec4(centre, 1.0f)), radius * scale))
+                    continue;
                 GpuMesh& g = gpu_mesh(d.mesh);
                 if (g.count == 0) continue;
                 gl::set(depth_program, "u_model", d.model);
@@ -613,9 +640,11 @@ struct Renderer::Impl {
             GpuTerrain& g = gpu_terrain(*t);
             const engine::MaterialRules& r = t->recipe->materials;
             gl::set(terrain_program, "u_offset", t->object().position());
-            gl::set(terrain_program, "u_rules", Vec4(r.meadow_slope, r.dirt_slope, r.rock_slope, r.snow_slope));
+            gl::set(terrain_program, "u_rules",
+                    Vec4(r.meadow_slope, r.dirt_slope, r.rock_slope, r.snow_slope));
             gl::set(terrain_program, "u_lines", Vec2(r.meadow_line, r.snow_line));
             gl::set(terrain_program, "u_mask_rect", g.mask_rect);
+            gl::set(terrain_program, "u_fine_reach", 60.0f / lod_scale);
             glActiveTexture(GL_TEXTURE2);
             glBindTexture(GL_TEXTURE_2D, g.mask);
             glActiveTexture(GL_TEXTURE0);
@@ -635,9 +664,11 @@ struct Renderer::Impl {
         const auto planes = frustum_planes(vp);
         for (const Drawable& d : drawables) {
             const auto [centre, radius] = library.bounding_sphere(d.mesh);
-            const float scale = std::max({glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])),
-                                          glm::length(Vec3(d.model[2]))});
-            if (!sphere_visible(planes, Vec3(d.model * Vec4(centre, 1.0f)), radius * scale)) continue;
+            const float scale =
+                std::max({glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])),
+                          glm::length(Vec3(d.model[2]))});
+            if (!sphere_visible(planes, Vec3(d.model * Vec4(centre, 1.0f)), radius * scale))
+                continue;
             GpuMesh& g = gpu_mesh(d.mesh);
             if (g.count == 0) continue;
             gl::set(mesh_program, "u_model", d.model);
@@ -687,12 +718,15 @@ struct Renderer::Impl {
         const Vec3 eye = cam.object().position();
         const Mat4 vp = projection(cam, aspect, true) * cam.view_matrix();
         const engine::Sky* sky = engine::Sky::current();
-        light = sky ? sky->light() : engine::Sky::light_for(engine::TimeOfDay::Noon, engine::Weather::Clear, 200.0f);
+        light =
+            sky ? sky->light()
+                : engine::Sky::light_for(engine::TimeOfDay::Noon, engine::Weather::Clear, 200.0f);
         const std::vector<engine::Terrain*> terrains_now = engine::Terrain::all();
         fog_base = terrains_now.empty() ? 0.0f : terrains_now.front()->object().position().y;
         const std::vector<Drawable> drawables = collect_drawables(cam, library);
         // Zoomed in, distant ground is seen as if near: keep its detail.
-        const float lod_scale = std::tan(glm::radians(cam.fov) * 0.5f) / std::tan(glm::radians(30.0f));
+        const float lod_scale =
+            std::tan(glm::radians(cam.fov) * 0.5f) / std::tan(glm::radians(30.0f));
 
         begin_pass(kShadows);
         fit_cascades(cam, aspect);
@@ -809,8 +843,9 @@ Renderer::~Renderer() {
     Impl& r = *impl_;
     for (auto& [k, g] : r.gpu) g.release();
     for (auto& [k, t] : r.terrains) t.release();
-    for (GLuint p : {r.mesh_program, r.terrain_program, r.water_program, r.sky_program, r.depth_program,
-                     r.terrain_depth_program, r.post_program, r.fxaa_program, r.blur_program})
+    for (GLuint p :
+         {r.mesh_program, r.terrain_program, r.water_program, r.sky_program, r.depth_program,
+          r.terrain_depth_program, r.post_program, r.fxaa_program, r.blur_program})
         glDeleteProgram(p);
     glDeleteVertexArrays(1, &r.empty_vao);
     glDeleteTextures(1, &r.noise);

@@ -21,16 +21,15 @@ enum class Antialiasing { None, Fxaa, Msaa4 };
 
 /// What the renderer spends its time on (a quality preset sets these).
 struct RenderSettings {
-    int shadow_resolution = 2048;  // texels along a side of each cascade's map; 0: no shadows
-    float view_distance = 3000.0f; // metres to the far plane of the world's camera
+    int shadow_resolution = 1024;   // texels along a side of each cascade's map; 0: no shadows
+    float view_distance = 3000.0f;  // metres to the far plane of the world's camera
     Antialiasing antialiasing = Antialiasing::Fxaa;
     float vegetation_density = 1.0f;  // share of the scenery's instances drawn
 };
 
 /// GPU time of each pass of the last timed frame, milliseconds.
 struct PassTimes {
-    double shadows = 0, terrain = 0, vegetation = 0, characters = 0, sky = 0, effects = 0,
-           post = 0;
+    double shadows = 0, terrain = 0, vegetation = 0, characters = 0, sky = 0, effects = 0, post = 0;
 };
 
 class Renderer {

@@ -28,7 +28,8 @@ DayPoint day_point(TimeOfDay t) {
         case TimeOfDay::Dusk:
             return {4.0f, {1.0f, 0.45f, 0.2f}, {0.1f, 0.12f, 0.3f}, {0.98f, 0.5f, 0.3f}, 1.5f};
         case TimeOfDay::Night:
-            return {-12.0f, {0.25f, 0.3f, 0.45f}, {0.01f, 0.015f, 0.04f}, {0.04f, 0.05f, 0.09f}, 2.2f};
+            return {
+                -12.0f, {0.25f, 0.3f, 0.45f}, {0.01f, 0.015f, 0.04f}, {0.04f, 0.05f, 0.09f}, 2.2f};
     }
     return day_point(TimeOfDay::Noon);
 }
@@ -43,7 +44,8 @@ SkyLight Sky::light_for(TimeOfDay time, Weather weather, float sun_heading, floa
     const Vec3 to_sun(std::cos(el) * std::sin(az), std::sin(el), std::cos(el) * std::cos(az));
     l.sun_direction = -glm::normalize(to_sun);
     // A low sun passes through more air: less of it arrives.
-    const float strength = std::clamp(std::sin(glm::radians(d.elevation)) * 2.2f + 0.35f, 0.25f, 1.6f);
+    const float strength =
+        std::clamp(std::sin(glm::radians(d.elevation)) * 2.2f + 0.35f, 0.25f, 1.6f);
     l.sun_color = d.sun * strength * (time == TimeOfDay::Night ? 0.15f : 1.0f);
     l.zenith = d.zenith;
     l.horizon = d.horizon;

@@ -16,7 +16,7 @@ enum class Weather { Clear, Cloudy, Overcast, Mist };
 
 /// What the renderer needs to light a frame, worked out from a Sky.
 struct SkyLight {
-    Vec3 sun_direction{0.0f, -1.0f, 0.0f};  // unit, from the sun toward the ground
+    Vec3 sun_direction{0.0f, -1.0f, 0.0f};   // unit, from the sun toward the ground
     Vec3 sun_color{1.0f};                    // linear, at full strength (shadowed ground gets none)
     Vec3 zenith{0.2f, 0.4f, 0.8f};           // linear sky colour straight up
     Vec3 horizon{0.7f, 0.8f, 0.9f};          // linear sky colour at the horizon
@@ -40,7 +40,8 @@ class Sky : public Component {
     /// The light this sky gives.
     SkyLight light() const;
     /// The light of a time of day and weather with the sun at a compass heading.
-    static SkyLight light_for(TimeOfDay time, Weather weather, float sun_heading, float haze = 1.0f);
+    static SkyLight light_for(TimeOfDay time, Weather weather, float sun_heading,
+                              float haze = 1.0f);
     /// The enabled sky on an active object that the renderer uses, or nullptr.
     static Sky* current();
 
@@ -49,6 +50,7 @@ class Sky : public Component {
 
 }  // namespace engine
 
-ENGINE_ENUM_NAMES(engine::TimeOfDay, {{0, "Dawn"}, {1, "Morning"}, {2, "Noon"}, {3, "Afternoon"},
-                                      {4, "Dusk"}, {5, "Night"}})
+ENGINE_ENUM_NAMES(
+    engine::TimeOfDay,
+    {{0, "Dawn"}, {1, "Morning"}, {2, "Noon"}, {3, "Afternoon"}, {4, "Dusk"}, {5, "Night"}})
 ENGINE_ENUM_NAMES(engine::Weather, {{0, "Clear"}, {1, "Cloudy"}, {2, "Overcast"}, {3, "Mist"}})

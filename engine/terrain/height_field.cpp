@@ -44,10 +44,10 @@ struct CellPoint {
 };
 
 CellPoint locate(const HeightField& f, float x, float z) {
-    const float gx = std::clamp((x - f.origin().x) / f.cell(), 0.0f,
-                                static_cast<float>(f.width() - 1));
-    const float gz = std::clamp((z - f.origin().y) / f.cell(), 0.0f,
-                                static_cast<float>(f.depth() - 1));
+    const float gx =
+        std::clamp((x - f.origin().x) / f.cell(), 0.0f, static_cast<float>(f.width() - 1));
+    const float gz =
+        std::clamp((z - f.origin().y) / f.cell(), 0.0f, static_cast<float>(f.depth() - 1));
     const int i = std::min(static_cast<int>(gx), f.width() - 2);
     const int j = std::min(static_cast<int>(gz), f.depth() - 2);
     return {i, j, gx - static_cast<float>(i), gz - static_cast<float>(j)};

@@ -19,12 +19,13 @@ enum class TerrainMaterial : std::uint8_t { Grass, Meadow, Dirt, Rock, Snow };
 
 /// The limits that pick a material, in world units (shared with the renderer's blend).
 struct MaterialRules {
-    float meadow_slope = 0.08f;  // 1 - normal.y below which open ground is meadow (about 23 degrees)
+    float meadow_slope =
+        0.08f;  // 1 - normal.y below which open ground is meadow (about 23 degrees)
     float meadow_line = 1.0e6f;  // meadow grows below this height, grass above it
-    float rock_slope = 0.55f;   // 1 - normal.y above which bare rock shows (about 63 degrees)
-    float dirt_slope = 0.22f;   // 1 - normal.y above which the ground is dirt (about 39 degrees)
-    float snow_line = 1.0e6f;   // height above which flat enough ground holds snow
-    float snow_slope = 0.35f;   // steeper than this, snow does not stay
+    float rock_slope = 0.55f;    // 1 - normal.y above which bare rock shows (about 63 degrees)
+    float dirt_slope = 0.22f;    // 1 - normal.y above which the ground is dirt (about 39 degrees)
+    float snow_line = 1.0e6f;    // height above which flat enough ground holds snow
+    float snow_slope = 0.35f;    // steeper than this, snow does not stay
 };
 
 class HeightField {

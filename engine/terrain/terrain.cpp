@@ -31,8 +31,8 @@ std::shared_ptr<const HeightField> ground_for(const TerrainRecipeRef& r, bool fa
         auto& map = far ? g.far : g.near;
         if (auto it = map.find(r); it != map.end()) return it->second;
     }
-    auto made = std::make_shared<const HeightField>(
-        far ? build_ground(*r, r->far_size, r->far_cell) : build_ground(*r, r->size, r->cell));
+    auto made = std::make_shared<const HeightField>(far ? build_ground(*r, r->far_size, r->far_cell)
+                                                        : build_ground(*r, r->size, r->cell));
     std::lock_guard lock(g.mutex);
     return (far ? g.far : g.near).emplace(r, std::move(made)).first->second;
 }
@@ -169,6 +169,7 @@ void GroundFollower::describe(TypeBuilder<GroundFollower>& t) {
     t.field("offset", &GroundFollower::offset);
     t.field("step", &GroundFollower::step);
     t.field("align", &GroundFollower::align);
+    t.field("keep_above", &GroundFollower::keep_above);
     t.field("layers", &GroundFollower::layers);
 }
 
@@ -199,6 +200,12 @@ void GroundFollower::on_late_update() {
 
 void GroundFollower::follow() {
     Object& o = object();
+    if (keep_above) {
+        const Vec3 p = o.position();
+        if (Terrain* t = Terrain::under(p); t && p.y < t->height_at(p) + offset)
+            o.set_position(Vec3(p.x, t->height_at(p) + offset, p.z));
+        return;
+    }
     const std::optional<float> y = surface_below();
     if (!y) return;
     const Vec3 p = o.position();

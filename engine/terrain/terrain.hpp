@@ -92,9 +92,10 @@ class GroundPlacement : public Component {
 class GroundFollower : public Component {
     ENGINE_COMPONENT(GroundFollower)
   public:
-    float offset = 0.0f;  // height of the object's origin above the surface, metres
-    float step = 0.7f;    // highest ledge it steps up onto, metres
-    bool align = false;   // tilt with the ground
+    float offset = 0.0f;      // height of the object's origin above the surface, metres
+    float step = 0.7f;        // highest ledge it steps up onto, metres
+    bool align = false;       // tilt with the ground
+    bool keep_above = false;  // only lift it (a camera): never below the terrain plus offset
     LayerMask layers = LayerMask::everything();
 
     /// The surface height under the object now (nullopt when there is none).

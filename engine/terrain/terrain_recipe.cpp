@@ -71,8 +71,9 @@ TerrainFeature read_feature(const Data& d) {
             where = p;
         }
     if (!kind)
-        d.fail("unknown terrain feature (ridge, peak, valley, slope, river, road, pass, flat, "
-               "lake)");
+        d.fail(
+            "unknown terrain feature (ridge, peak, valley, slope, river, road, pass, flat, "
+            "lake)");
     TerrainFeature f;
     f.kind = kind->kind;
     if (kind->line) {
@@ -205,8 +206,8 @@ float gradient_noise(float x, float z, std::uint32_t seed) {
     const int ix = static_cast<int>(fx), iz = static_cast<int>(fz);
     const float tx = x - fx, tz = z - fz;
     auto corner = [&](int cx, int cz) {
-        const float a = static_cast<float>(hash3(ix + cx, iz + cz, seed) & 0xffffu) *
-                        (6.2831853f / 65536.0f);
+        const float a =
+            static_cast<float>(hash3(ix + cx, iz + cz, seed) & 0xffffu) * (6.2831853f / 65536.0f);
         return std::cos(a) * (tx - static_cast<float>(cx)) +
                std::sin(a) * (tz - static_cast<float>(cz));
     };
@@ -222,7 +223,8 @@ float noise_height(const TerrainRecipe& r, float x, float z) {
     std::uint32_t seed = static_cast<std::uint32_t>(r.seed);
     for (const TerrainOctave& o : r.noise) {
         // Shifted off the lattice, where gradient noise is always zero.
-        const float shift = static_cast<float>(hash3(7, 13, seed) & 0xffffu) / 65536.0f * 97.0f + 0.37f;
+        const float shift =
+            static_cast<float>(hash3(7, 13, seed) & 0xffffu) / 65536.0f * 97.0f + 0.37f;
         h += o.amplitude * gradient_noise(x / o.wavelength + shift, z / o.wavelength - shift, seed);
         seed = seed * 747796405u + 2891336453u;
     }
@@ -266,7 +268,8 @@ SampleBox samples_within(const HeightField& f, Vec2 lo, Vec2 hi) {
         return std::clamp(static_cast<int>(up ? std::ceil(g) : std::floor(g)), 0, n - 1);
     };
     return {index(lo.x, f.origin().x, f.width(), false), index(hi.x, f.origin().x, f.width(), true),
-            index(lo.y, f.origin().y, f.depth(), false), index(hi.y, f.origin().y, f.depth(), true)};
+            index(lo.y, f.origin().y, f.depth(), false),
+            index(hi.y, f.origin().y, f.depth(), true)};
 }
 
 Vec2 sample_point(const HeightField& f, int i, int j) {
@@ -299,7 +302,8 @@ float level_along(const std::vector<Vec2>& line, const std::vector<float>& level
     for (std::size_t i = 1; i < line.size(); ++i)
         if (want <= at[i] || i + 1 == line.size()) {
             const float span = std::max(at[i] - at[i - 1], 1e-6f);
-            return glm::mix(levels[i - 1], levels[i], std::clamp((want - at[i - 1]) / span, 0.0f, 1.0f));
+            return glm::mix(levels[i - 1], levels[i],
+                            std::clamp((want - at[i - 1]) / span, 0.0f, 1.0f));
         }
     return levels.front();
 }
@@ -329,7 +333,8 @@ std::vector<float> line_levels(const TerrainFeature& f, const HeightField& g,
     for (std::size_t i = 0; i < line.size(); ++i) levels[i] = g.height_at(line[i].x, line[i].y);
     if (f.kind == K::River) {
         // Water runs downhill from the first point: the bed never climbs.
-        for (std::size_t i = 1; i < levels.size(); ++i) levels[i] = std::min(levels[i], levels[i - 1]);
+        for (std::size_t i = 1; i < levels.size(); ++i)
+            levels[i] = std::min(levels[i], levels[i - 1]);
         return levels;
     }
     // A road follows the ground, smoothed so that it does not copy every bump.
@@ -344,7 +349,8 @@ float craggy(Vec2 p, float width, std::uint32_t seed) {
     float v = 0.0f, amp = 0.55f;
     float wavelength = width * 0.22f;
     for (int o = 0; o < 4; ++o) {
-        v += amp * (0.5f - std::abs(gradient_noise(p.x / wavelength, p.y / wavelength, seed + o * 977u)));
+        v += amp *
+             (0.5f - std::abs(gradient_noise(p.x / wavelength, p.y / wavelength, seed + o * 977u)));
         amp *= 0.45f;
         wavelength *= 0.45f;
     }
@@ -379,7 +385,8 @@ void apply_feature(const TerrainFeature& f, HeightField& g, std::uint32_t seed) 
             const float len2 = std::max(glm::dot(ab, ab), 1e-6f);
             for (int j = 0; j < g.depth(); ++j)
                 for (int i = 0; i < g.width(); ++i)
-                    g.at(i, j) += f.height * smooth01(glm::dot(sample_point(g, i, j) - a, ab) / len2);
+                    g.at(i, j) +=
+                        f.height * smooth01(glm::dot(sample_point(g, i, j) - a, ab) / len2);
             break;
         }
         case K::River:
@@ -401,11 +408,11 @@ void apply_feature(const TerrainFeature& f, HeightField& g, std::uint32_t seed) 
             const Vec2 c = f.points[0];
             const float level = f.has_level ? f.level : g.height_at(c.x, c.y);
             const float bank = std::max(f.bank, 1e-3f);
-            each_sample_near(g, f.points, std::max(f.size.x, f.size.y) * 0.5f + bank,
-                             [&](float& h, Vec2 p) {
-                                 const Vec2 out = glm::max(glm::abs(p - c) - f.size * 0.5f, Vec2(0.0f));
-                                 pull(h, level, f.strength * (1.0f - smooth01(glm::length(out) / bank)));
-                             });
+            each_sample_near(
+                g, f.points, std::max(f.size.x, f.size.y) * 0.5f + bank, [&](float& h, Vec2 p) {
+                    const Vec2 out = glm::max(glm::abs(p - c) - f.size * 0.5f, Vec2(0.0f));
+                    pull(h, level, f.strength * (1.0f - smooth01(glm::length(out) / bank)));
+                });
             break;
         }
         case K::Lake: {
@@ -429,7 +436,8 @@ std::pair<float, float> distance_to_line(Vec2 p, const std::vector<Vec2>& line) 
     if (line.size() == 1) return {glm::length(p - line[0]), 0.0f};
     float best = 1e30f, best_along = 0.0f, total = 0.0f;
     std::vector<float> lengths(line.size() - 1);
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) total += lengths[i] = glm::length(line[i + 1] - line[i]);
+    for (std::size_t i = 0; i + 1 < line.size(); ++i)
+        total += lengths[i] = glm::length(line[i + 1] - line[i]);
     float walked = 0.0f;
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
         const Vec2 a = line[i], ab = line[i + 1] - a;
@@ -468,7 +476,8 @@ std::vector<WaterBody> build_water(const TerrainRecipe& r, const HeightField& gr
         if (f.kind == TerrainFeature::Kind::River) {
             WaterBody w;
             w.points = densify(f.points, 10.0f);
-            w.width = (f.width + f.bank) * 0.8f;  // reaches past the waterline; the banks hide the rest
+            w.width =
+                (f.width + f.bank) * 0.8f;  // reaches past the waterline; the banks hide the rest
             for (Vec2 p : w.points) {
                 // The bed's deepest point, then most of the way back up toward the banks.
                 const float bed = ground.height_at(p.x, p.y);

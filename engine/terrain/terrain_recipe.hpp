@@ -59,10 +59,10 @@ struct TerrainFeature {
 
 /// A surface of water: a river's strip (a line with a width) or a lake (a disc), at a level.
 struct WaterBody {
-    std::vector<Vec2> points;  // the river's middle line, or the lake's centre
-    std::vector<float> levels; // the water level at each point
-    float width = 0.0f;        // river: metres across
-    float radius = 0.0f;       // lake: metres
+    std::vector<Vec2> points;   // the river's middle line, or the lake's centre
+    std::vector<float> levels;  // the water level at each point
+    float width = 0.0f;         // river: metres across
+    float radius = 0.0f;        // lake: metres
 };
 
 struct TerrainRecipe {

@@ -107,58 +107,66 @@ layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 uniform mat4 u_vp;
 uniform vec3 u_offset;
+uniform vec3 u_eye;
+uniform vec4 u_rules;       // meadow slope, dirt slope, rock slope, snow slope
+uniform vec2 u_lines;       // meadow line, snow line (metres above the terrain's origin)
 out vec3 v_world;
 out vec3 v_normal;
+out vec4 v_weights;         // meadow, dirt, rock, snow: from slope and height, per vertex
 void main() {
     v_world = a_pos + u_offset;
     v_normal = a_normal;
+    float slope = 1.0 - a_normal.y;
+    float h = a_pos.y;
+    v_weights = vec4(
+        (1.0 - smoothstep(u_rules.x - 0.03, u_rules.x + 0.03, slope)) *
+            (1.0 - smoothstep(u_lines.x - 6.0, u_lines.x + 6.0, h)),
+        smoothstep(u_rules.y - 0.06, u_rules.y + 0.04, slope),
+        smoothstep(u_rules.z - 0.08, u_rules.z + 0.03, slope),
+        smoothstep(u_lines.y - 12.0, u_lines.y + 12.0, h) *
+            (1.0 - smoothstep(u_rules.w - 0.06, u_rules.w + 0.04, slope)));
     gl_Position = u_vp * vec4(v_world, 1.0);
 })";
 
+// The material weights come from the vertices; the fragments add the detail noise (a finer
+// layer only near the eye, where the scope can see it), the roads and river beds.
 inline constexpr const char* kTerrainFs = R"(
 in vec3 v_world;
 in vec3 v_normal;
+in vec4 v_weights;
 uniform vec3 u_offset;
 uniform sampler2D u_noise;
 uniform sampler2D u_mask;
 uniform vec4 u_mask_rect;   // x, z of the mask's first texel centre; 1 / size in metres
-uniform vec4 u_rules;       // meadow slope, dirt slope, rock slope, snow slope
-uniform vec2 u_lines;       // meadow line, snow line (metres above the terrain's origin)
+uniform float u_fine_reach; // metres within which the finest detail is drawn
 out vec4 o_color;
 void main() {
     vec3 n = normalize(v_normal);
-    vec4 fine = texture(u_noise, v_world.xz * 0.55);
     vec4 mid = texture(u_noise, v_world.xz / 7.0);
     vec4 wide = texture(u_noise, v_world.xz / 73.0);
-    float slope = 1.0 - n.y + (mid.r - 0.5) * 0.06;
-    float h = v_world.y - u_offset.y;
     vec2 muv = (v_world.xz - u_offset.xz - u_mask_rect.xy) * u_mask_rect.zw;
     vec4 mask = texture(u_mask, muv);
+    vec4 w = clamp(v_weights + vec4(wide.a - 0.5, mid.r - 0.5, mid.r - 0.5, wide.r - 0.5) *
+                                  vec4(0.8, 0.5, 0.5, 0.6), 0.0, 1.0);
 
-    vec3 grass = mix(vec3(0.20, 0.33, 0.11), vec3(0.27, 0.38, 0.13), wide.g);
-    vec3 meadow = mix(vec3(0.36, 0.42, 0.16), vec3(0.45, 0.44, 0.2), wide.b);
+    vec3 grass = mix(vec3(0.14, 0.3, 0.08), vec3(0.21, 0.36, 0.1), wide.g);
+    vec3 meadow = mix(vec3(0.25, 0.38, 0.11), vec3(0.36, 0.42, 0.15), wide.b);
     vec3 dirt = mix(vec3(0.36, 0.29, 0.2), vec3(0.44, 0.36, 0.25), mid.g);
     vec3 rock = mix(vec3(0.38, 0.37, 0.35), vec3(0.5, 0.48, 0.45), mid.b);
-    vec3 snow = vec3(0.9, 0.92, 0.95);
-    vec3 road = mix(vec3(0.42, 0.36, 0.27), vec3(0.5, 0.44, 0.34), fine.g);
-    vec3 wet = vec3(0.2, 0.19, 0.15);
-
-    float meadow_w = (1.0 - smoothstep(u_rules.x - 0.03, u_rules.x + 0.03, slope)) *
-                     (1.0 - smoothstep(u_lines.x - 6.0, u_lines.x + 6.0, h));
-    float dirt_w = smoothstep(u_rules.y - 0.06, u_rules.y + 0.04, slope);
-    float rock_w = smoothstep(u_rules.z - 0.08, u_rules.z + 0.03, slope + (fine.r - 0.5) * 0.05);
-    float snow_w = smoothstep(u_lines.y - 12.0, u_lines.y + 12.0, h + (wide.r - 0.5) * 30.0) *
-                   (1.0 - smoothstep(u_rules.w - 0.06, u_rules.w + 0.04, slope));
-
-    vec3 base = mix(grass, meadow, clamp(meadow_w * (0.4 + wide.a), 0.0, 1.0));
-    base = mix(base, dirt, dirt_w);
-    base = mix(base, rock, rock_w);
-    base = mix(base, road, clamp(mask.r * (0.8 + 0.4 * fine.b), 0.0, 1.0));
-    base = mix(base, wet, mask.g);
-    base = mix(base, snow, snow_w);
-    // Small-scale detail so that the ground holds up through the scope.
-    base *= 0.78 + 0.3 * mid.a + 0.14 * (fine.a - 0.5);
-    vec3 c = shade(to_linear(base), n, v_world, shadow_at(v_world, n));
+    vec3 base = mix(grass, meadow, w.x);
+    base = mix(base, dirt, w.y);
+    base = mix(base, rock, w.z);
+    base = mix(base, mix(vec3(0.42, 0.36, 0.27), vec3(0.5, 0.44, 0.34), mid.a), mask.r);
+    base = mix(base, vec3(0.2, 0.19, 0.15), mask.g);
+    base = mix(base, vec3(0.9, 0.92, 0.95), w.w);
+    float detail = 0.78 + 0.3 * mid.a;
+    float dist = length(v_world - u_eye);
+    if (dist < u_fine_reach) {
+        // Small-scale detail so that the ground holds up through the scope.
+        float fine = texture(u_noise, v_world.xz * 0.55).a;
+        detail += 0.16 * (fine - 0.5) * (1.0 - dist / u_fine_reach);
+    }
+    vec3 c = shade(to_linear(base * detail), n, v_world, shadow_at(v_world, n));
     o_color = out_color(haze(c, v_world), 1.0);
 })";
 

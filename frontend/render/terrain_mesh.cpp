@@ -9,7 +9,8 @@ using engine::Vec3;
 namespace {
 
 TerrainVertex vertex(const engine::HeightField& f, int i, int j, float drop = 0.0f) {
-    const engine::Vec2 p = f.origin() + engine::Vec2(static_cast<float>(i), static_cast<float>(j)) * f.cell();
+    const engine::Vec2 p =
+        f.origin() + engine::Vec2(static_cast<float>(i), static_cast<float>(j)) * f.cell();
     const Vec3 n = f.sample_normal(i, j);
     return {{p.x, f.sample(i, j) - drop, p.y}, {n.x, n.y, n.z}};
 }
@@ -40,10 +41,14 @@ TerrainGeometry build_terrain_chunks(const engine::HeightField& f, int n, float 
         const std::uint32_t skirt0 = static_cast<std::uint32_t>(row * row);
         auto edge_vertex = [&](int side, int k) {  // grid vertex k along side 0..3
             switch (side) {
-                case 0: return static_cast<std::uint32_t>(k);                  // z = 0
-                case 1: return static_cast<std::uint32_t>(n * row + k);        // z = n
-                case 2: return static_cast<std::uint32_t>(k * row);            // x = 0
-                default: return static_cast<std::uint32_t>(k * row + n);       // x = n
+                case 0:
+                    return static_cast<std::uint32_t>(k);  // z = 0
+                case 1:
+                    return static_cast<std::uint32_t>(n * row + k);  // z = n
+                case 2:
+                    return static_cast<std::uint32_t>(k * row);  // x = 0
+                default:
+                    return static_cast<std::uint32_t>(k * row + n);  // x = n
             }
         };
         for (int side = 0; side < 4; ++side)
@@ -64,7 +69,8 @@ TerrainGeometry build_terrain_chunks(const engine::HeightField& f, int n, float 
             c.lo = Vec3(1e30f);
             c.hi = Vec3(-1e30f);
             auto add = [&](int i, int j, float drop) {
-                const TerrainVertex v = vertex(f, std::min(i, f.width() - 1), std::min(j, f.depth() - 1), drop);
+                const TerrainVertex v =
+                    vertex(f, std::min(i, f.width() - 1), std::min(j, f.depth() - 1), drop);
                 g.vertices.push_back(v);
                 const Vec3 p(v.position[0], v.position[1], v.position[2]);
                 c.lo = glm::min(c.lo, p);

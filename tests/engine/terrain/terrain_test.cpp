@@ -41,9 +41,9 @@ TEST(HeightFieldTest, HeightsFollowTheCellTrianglesAndNormalsTheirSlope) {
     f.at(1, 1) = 4.0f;
     EXPECT_FLOAT_EQ(f.height_at(-2.0f, -2.0f), 0.0f);
     EXPECT_FLOAT_EQ(f.height_at(0.0f, 0.0f), 4.0f);
-    EXPECT_FLOAT_EQ(f.height_at(-1.5f, -1.5f), 0.0f);  // below the diagonal: flat
+    EXPECT_FLOAT_EQ(f.height_at(-1.5f, -1.5f), 0.0f);     // below the diagonal: flat
     EXPECT_NEAR(f.height_at(-0.5f, -0.5f), 2.0f, 1e-5f);  // above it: half way up
-    EXPECT_FLOAT_EQ(f.height_at(-9.0f, -9.0f), 0.0f);   // clamped to the edge
+    EXPECT_FLOAT_EQ(f.height_at(-9.0f, -9.0f), 0.0f);     // clamped to the edge
     EXPECT_TRUE(f.covers(2.0f, 2.0f));
     EXPECT_FALSE(f.covers(2.1f, 0.0f));
     EXPECT_NEAR(f.normal_at(-1.5f, -1.5f).y, 1.0f, 1e-6f);
@@ -81,7 +81,8 @@ features:
     EXPECT_LT(h(0, -310), h(0, -280) - 2.0f);
     float previous = 1e9f;
     for (float x = -340.0f; x <= 340.0f; x += 20.0f) {
-        const auto [d, s] = engine::distance_to_line(Vec2(x, -300 - (x + 350) / 700 * 20), {{-350, -300}, {350, -320}});
+        const auto [d, s] = engine::distance_to_line(Vec2(x, -300 - (x + 350) / 700 * 20),
+                                                     {{-350, -300}, {350, -320}});
         (void)s;
         ASSERT_LT(d, 1.0f);
         const float bed = h(x, -300 - (x + 350) / 700 * 20);
@@ -89,7 +90,8 @@ features:
         previous = bed;
     }
     // The lake's water stands over its bed and below the ground round it.
-    const TerrainRecipe r = recipe_from("size: [800, 800]\ncell: 2\nfeatures:\n  - {lake: [0, 0], radius: 30, depth: 4}\n");
+    const TerrainRecipe r = recipe_from(
+        "size: [800, 800]\ncell: 2\nfeatures:\n  - {lake: [0, 0], radius: 30, depth: 4}\n");
     const HeightField flat = engine::build_ground(r, r.size, r.cell);
     const auto water = engine::build_water(r, flat);
     ASSERT_EQ(water.size(), 1u);
@@ -99,8 +101,9 @@ features:
 
 TEST(TerrainRecipeTest, MaterialsGoBySlopeAndHeightInMetres) {
     // Gentle noise of a fifth of a metre: however low or high its range, no snow.
-    const TerrainRecipe low = recipe_from("size: [200, 200]\ncell: 2\nsnow_line: 150\n"
-                                          "noise: [{wavelength: 40, amplitude: 0.2}]\n");
+    const TerrainRecipe low = recipe_from(
+        "size: [200, 200]\ncell: 2\nsnow_line: 150\n"
+        "noise: [{wavelength: 40, amplitude: 0.2}]\n");
     const HeightField lg = engine::build_ground(low, low.size, low.cell);
     for (float x = -90; x <= 90; x += 10)
         for (float z = -90; z <= 90; z += 10)
