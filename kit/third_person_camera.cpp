@@ -75,7 +75,8 @@ void ThirdPersonCamera::apply_pose() {
     engine::Object* t = target.get();
     if (!t) return;
     if (distance_ < 0.0f) distance_ = state() ? state()->distance : 0.0f;
-    const engine::Vec3 pivot = t->position() + pivot_offset;
+    // The offset turns with the heading: one to the side stays over the same shoulder.
+    const engine::Vec3 pivot = t->position() + engine::euler(0.0f, yaw, 0.0f) * pivot_offset;
     o.set_position(pivot - rot * engine::kForward * distance_);
 }
 

@@ -28,7 +28,7 @@ class ThirdPersonCamera : public engine::Component {
     ENGINE_COMPONENT(ThirdPersonCamera)
   public:
     engine::ObjectRef target;  // the character followed (unset: the camera stays put)
-    engine::Vec3 pivot_offset{0.0f, 1.6f, 0.0f};
+    engine::Vec3 pivot_offset{0.0f, 1.6f, 0.0f};  // from the target, turned with the heading
     float yaw = 0.0f;    // degrees
     float pitch = 0.0f;  // degrees, positive looks down
     float min_pitch = -60.0f;

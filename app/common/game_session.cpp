@@ -107,9 +107,9 @@ std::optional<int> GameSession::start(const AppOptions& o) {
     }
     // The game's build settings (application identifier, links, the shipped copy's pass phrase).
     try {
-        load_game_settings(o.content_dir + "/config/settings.yaml");
+        load_game_settings(o.content_dir + "/config/settings.yaml", "content/config/settings.yaml");
     } catch (const std::exception& e) {
-        out_ << "error: content/config/settings.yaml: " << e.what() << "\n" << std::flush;
+        out_ << "error: " << e.what() << "\n" << std::flush;
         return engine::kConsoleBadInput;
     }
     engine::runtime().hooks().after_update = [] { engine::Http::instance().poll(); };

@@ -147,8 +147,9 @@ TEST_F(AppTest, ABrokenContentFileStopsTheGameBeforeItStarts) {
         const char* from;
         const char* to;
         const char* error;
+        const char* file = "scenes/demo_start.yaml";
     };
-    // Each breaks one line of a copy of the demo start scene.
+    // Each breaks one line of a copy of the demo content.
     const Case cases[] = {
         {"      - DemoListener: {Label: director}", "      - DemoLisener: {Label: director}",
          "error: content/scenes/demo_start.yaml:17: unknown component class 'DemoLisener'"},
@@ -158,12 +159,21 @@ TEST_F(AppTest, ABrokenContentFileStopsTheGameBeforeItStarts) {
          "error: content/scenes/demo_start.yaml:12: no object at path 'Canvas/Flag'"},
         {"          MaxTicks: 3", "          MaxTicks: [3",
          "error: content/scenes/demo_start.yaml:"},
+        {"  - Demo_Next: scenes/demo_next.yaml", "  - Demo_Next: scenes/nosuch.yaml",
+         "error: content/build.yaml:4: scene 'Demo_Next': cannot read scenes/nosuch.yaml: No such "
+         "file or directory",
+         "build.yaml"},
+        {"app_name: Ridgeline", "app_nam: Ridgeline",
+         "error: content/config/settings.yaml:2: no app_name", "config/settings.yaml"},
+        {"app_name: Ridgeline", "app_name: Ridgeline\napp_name: Again",
+         "error: content/config/settings.yaml:4: duplicate key 'app_name' (first at line 3)",
+         "config/settings.yaml"},
     };
     for (const Case& c : cases) {
         const std::string content = tmp + "/content";
         fs::remove_all(content);
         fs::copy(kSource + "/tests/app/content", content, fs::copy_options::recursive);
-        const std::string scene = content + "/scenes/demo_start.yaml";
+        const std::string scene = content + "/" + c.file;
         std::ifstream in(scene);
         std::stringstream ss;
         ss << in.rdbuf();
