@@ -128,6 +128,7 @@ TEST_F(InputMapperTest, RightButtonOrZTogglesTheScope) {
 TEST_F(InputMapperTest, EscapePausesALevelInPlayAndResumesItOnlyWhenPaused) {
     // A controller without its scene: its steps fail part-way, each inside its own call (and
     // logged), which shows which one the key asked for.
+    expect_error_lines();
     auto* game = make_object("GameController").add_component<RX19_Game_Controller>();
     auto press_escape = [&] {
         input.key(Key::Escape, true);
