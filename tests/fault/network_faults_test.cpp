@@ -157,6 +157,7 @@ TEST_F(HostileFetch, FailedTransfersFallBackToTheResourceCopy) {
 // A body that arrives whole but is no document is refused: the shipped values stay, the
 // resource copy is not tried and the layer stays uninitialised, with the failure on the log.
 TEST_F(HostileFetch, GarbageBodiesAreRefusedAndTheShippedValuesStay) {
+    allow_error_lines("GameStart:GameStartScript: routine ended: ");
     const std::vector<std::pair<const char*, std::string>> bodies = {
         {"random bytes", garbage(3000, 7)},
         {"a document cut inside a tag",

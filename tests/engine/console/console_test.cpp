@@ -252,6 +252,7 @@ TEST_F(ConsoleTest, CallParsesTheArgumentForTheOperation) {
 }
 
 TEST_F(ConsoleTest, AFailingOperationIsLoggedAndTheScriptGoesOn) {
+    allow_error_lines("Player:Probe.Fail: unset object reference");
     player().target = nullptr;
     EXPECT_EQ(run("call Player:Probe.Fail\n"
                   "expect log [error] Player:Probe.Fail: unset object reference\n"
