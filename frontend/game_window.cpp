@@ -12,6 +12,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/ui/layout.hpp"
 #include "engine/ui/ui.hpp"
 #include "frontend/audio_output.hpp"
 #include "frontend/input_mapper.hpp"
@@ -37,7 +38,7 @@ struct GameWindow::Impl {
     std::unique_ptr<UiOverlay> overlay;
     std::unique_ptr<AudioOutput> audio;
     InputMapper input;
-    PointerClicks clicks;
+    engine::PointerClicks clicks;
     bool closed = false;
     int frames = 0;
     DrawTimes times;
@@ -136,13 +137,10 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& s, std::strin
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the game keeps no interface layout file
-    // The built-in font drawn at twice its size scales to the game's text sizes more cleanly.
-    ImFontConfig font;
-    font.SizePixels = 26.0f;
-    io.Fonts->AddFontDefault(&font);
+    // The interface bakes its fonts at the sizes each frame's layout asks for (UiOverlay).
     m.imgui_sdl = ImGui_ImplSDL2_InitForOpenGL(m.window, m.context);
     m.imgui_gl = ImGui_ImplOpenGL3_Init("#version 330 core");
-    if (!m.imgui_sdl || !m.imgui_gl) {
+    if (!m.imgui_sdl || !m.imgui_gl || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
         why = "the interface drawing did not start";
         return nullptr;
     }
@@ -201,10 +199,13 @@ void GameWindow::poll() {
                                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                           : -1;
                 bool on_ui = false;
-                // While the pointer looks it has no position on the interface.
+                // While the pointer looks it has no position on the interface. The layout is
+                // the scene's as it stands now: what the last frame drew, unless a scene load
+                // replaced it since.
                 if (button == 0 && !engine::Input::pointer_locked()) {
                     const engine::Vec2 p = m.to_drawable(e.button.x, e.button.y);
-                    on_ui = down ? m.clicks.press(p, screen) : m.clicks.release(p, screen);
+                    const engine::UiLayout layout = engine::UiLayout::compute(screen);
+                    on_ui = down ? m.clicks.press(layout, p) : m.clicks.release(layout, p);
                 }
                 m.input.pointer_button(button, down, on_ui);
                 break;
@@ -233,10 +234,12 @@ void GameWindow::draw() {
     m.times.render = seconds_since(t);
 
     t = Clock::now();
+    const engine::UiLayout layout = engine::UiLayout::compute(screen);
+    m.overlay->prepare_fonts(layout);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    m.overlay->draw(screen);
+    m.overlay->draw(layout);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     m.finish_part();

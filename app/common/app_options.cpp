@@ -4,17 +4,22 @@
 #include <cmath>
 #include <iostream>
 
+#include "app/install/build_info.hpp"
+#include "app/install/install_layout.hpp"
 #include "engine/console/console.hpp"
 
 namespace app {
 
 std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
     CLI::App cli{"Ridgeline: a 3D hunting and sniper game", "ridgeline"};
-    o.content_dir = RIDGELINE_CONTENT_DIR;
+    const ContentSearch search = content_search(RIDGELINE_INSTALLED_CONTENT);
+    o.content_dir = find_content_dir(search);
     std::uint64_t seed = 0;
+    cli.set_version_flag("--version", version_line("ridgeline"));
     cli.add_flag("--headless", o.headless, "Run without a window (the console)");
     cli.add_option("--script", o.script, "Console script to run (- for standard input)");
-    cli.add_option("--content", o.content_dir, "Content folder")->capture_default_str();
+    auto* content_opt =
+        cli.add_option("--content", o.content_dir, "Content folder")->capture_default_str();
     cli.add_option("--data-dir", o.data_dir,
                    "Data folder for the store and the log (default $XDG_DATA_HOME/ridgeline)");
     auto* dt_opt =
@@ -51,8 +56,16 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
     } catch (const CLI::CallForHelp& e) {
         std::cout << cli.help();
         return engine::kConsoleOk;
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << e.what() << "\n";
+        return engine::kConsoleOk;
     } catch (const CLI::ParseError& e) {
         std::cout << "error: " << e.what() << "\n";
+        return engine::kConsoleBadInput;
+    }
+    if (o.content_dir.empty() && !content_opt->count()) {
+        std::cout << "error: cannot find the game's content: looked in "
+                  << searched_folders(search) << "; name it with --content DIR\n";
         return engine::kConsoleBadInput;
     }
     if (!(o.dt > 0.0f) || !std::isfinite(o.dt)) {

@@ -11,7 +11,7 @@ namespace app {
 struct AppOptions {
     bool headless = false;
     std::string script;       // a console script file, "-" for standard input, "" for none
-    std::string content_dir;  // the content folder (default: the one compiled in)
+    std::string content_dir;  // the content folder (default: the installed one, see install_layout)
     std::string data_dir;     // "" means the default data folder
     float dt = 1.0f / 60.0f;  // fixed real frame time of a headless run, seconds
     bool fixed_dt = false;    // --dt was given: the window runs on it too, not the wall clock
@@ -38,7 +38,7 @@ struct AppOptions {
 };
 
 /// Parses the command line into options. Returns nullopt to go on, or the exit status to end
-/// with at once (0 after --help, 2 after a bad option, printed as "error: ...").
+/// with at once (0 after --help or --version, 2 after a bad option or no content folder found, printed as "error: ...").
 std::optional<int> parse_app_options(int argc, char** argv, AppOptions& options);
 
 }  // namespace app

@@ -74,6 +74,7 @@ struct Runtime::Impl {
     std::map<std::string, Data, std::less<>> registered_templates;  // process-wide
     std::map<std::string, Data, std::less<>> scene_templates;       // this scene's own
     std::map<std::string, Data, std::less<>> template_cache;        // parsed files
+    std::vector<std::string> templates_open;  // being copied now, outermost first
     int building = 0;  // > 0 while a scene or copy is being built: no lifecycle steps yet
     // Live components of each frame pass, in creation order; rebuilt between passes when
     // passes_dirty. The update list also holds live components not started yet.
