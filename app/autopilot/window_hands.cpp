@@ -7,10 +7,10 @@
 #include "app/autopilot/hands.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/ui/layout.hpp"
 #include "engine/ui/ui.hpp"
 #include "frontend/game_window.hpp"
 #include "frontend/input_mapper.hpp"
-#include "frontend/ui_overlay.hpp"
 #include "kit/player_controller.hpp"
 #include "kit/third_person_camera.hpp"
 
@@ -25,10 +25,6 @@ using engine::Vec4;
 kit::PlayerController* player() {
     auto all = engine::runtime().find_components<kit::PlayerController>();
     return all.empty() ? nullptr : all.front();
-}
-
-bool inside(Vec4 r, Vec2 p) {
-    return p.x >= r.x && p.y >= r.y && p.x < r.x + r.z && p.y < r.y + r.w;
 }
 
 /// Degrees to the range -180..180.
@@ -112,47 +108,44 @@ class WindowHands final : public Hands {
     }
 
   private:
-    Vec2 screen() const {
+    /// The screen as the window lays it out now.
+    engine::UiLayout layout() const {
         const auto [w, h] = window_.size();
-        return Vec2(static_cast<float>(w), static_cast<float>(h));
+        return engine::UiLayout::compute(Vec2(static_cast<float>(w), static_cast<float>(h)));
     }
 
-    /// A pixel of the button's drawn rect where a click lands on that button, if any.
+    /// A pixel of the button's drawn rect where a click reaches that button, if any.
     std::optional<Vec2> point_on(engine::Button& button) const {
-        const Vec2 s = screen();
-        for (const frontend::UiItem& item : frontend::ui_items(s)) {
-            if (item.element != &button) continue;
-            const Vec4 r = item.rect;
-            // The middle first, then a grid over the rect: part of it may lie under another.
-            for (int i = 0; i < 25; ++i) {
-                const float fx = i == 0 ? 0.5f : 0.1f + 0.2f * static_cast<float>((i - 1) % 5);
-                const float fy = i == 0 ? 0.5f : 0.1f + 0.2f * static_cast<float>((i - 1) / 5);
-                const Vec2 p(r.x + r.z * fx, r.y + r.w * fy);
-                if (inside(Vec4(0.0f, 0.0f, s.x, s.y), p) && frontend::button_at(p, s) == &button)
-                    return p;
-            }
+        const engine::UiLayout l = layout();
+        const std::optional<Vec4> r = l.rect_of(button.object());
+        if (!r) return std::nullopt;
+        const Vec4 window(0.0f, 0.0f, l.screen().x, l.screen().y);
+        // The middle first, then a grid over the rect: part of it may lie under another.
+        for (int i = 0; i < 26; ++i) {
+            const float fx = i == 0 ? 0.5f : 0.1f + 0.2f * static_cast<float>((i - 1) % 5);
+            const float fy = i == 0 ? 0.5f : 0.1f + 0.2f * static_cast<float>((i - 1) / 5);
+            const Vec2 p(r->x + r->z * fx, r->y + r->w * fy);
+            if (engine::rect_contains(window, p) && l.button_at(p) == &button) return p;
         }
         return std::nullopt;
     }
 
     /// A full-screen ad is closed through its close control first.
     bool close_full_screen_ad() {
-        for (const frontend::AdPanel& p : frontend::ad_panels(screen()))
-            if (p.full_screen) {
-                click_at(Vec2(p.close_rect.x + p.close_rect.z * 0.5f,
-                              p.close_rect.y + p.close_rect.w * 0.5f));
-                return true;
-            }
-        return false;
+        const std::optional<engine::LayoutFullScreenAd> ad = layout().full_screen_ad();
+        if (!ad) return false;
+        click_at(Vec2(ad->close_rect.x + ad->close_rect.z * 0.5f,
+                      ad->close_rect.y + ad->close_rect.w * 0.5f));
+        return true;
     }
 
-    /// A press in the view, away from every control, gives the pointer to the view.
+    /// A press in the view, where no control is, gives the pointer to the view.
     void take_pointer() {
-        const Vec2 s = screen();
+        const engine::UiLayout l = layout();
         for (Vec2 f : {Vec2(0.5f, 0.5f), Vec2(0.5f, 0.35f), Vec2(0.5f, 0.65f), Vec2(0.3f, 0.5f),
                        Vec2(0.7f, 0.5f)}) {
-            const Vec2 p = f * s;
-            if (frontend::button_at(p, s)) continue;
+            const Vec2 p = f * l.screen();
+            if (l.button_at(p)) continue;
             click_at(p);
             return;
         }
