@@ -134,6 +134,7 @@ TEST_F(Timing, WaitUntilWithACapturedSharedPointerResumesAndLetsGo) {
 }
 
 TEST_F(Timing, UnknownOperationIsReportedWithThePath) {
+    allow_error_lines("T:Timer: no operation 'Nope' to call");
     Timer& t = make_timer();
     t.invoke("Nope", 0.0f);
     step(2);
@@ -157,6 +158,7 @@ TEST_F(Timing, RoutinesWaitScaledOrRealTime) {
 }
 
 TEST_F(Timing, RoutinesStopOnDeactivationAndAfterAnException) {
+    allow_error_lines("T:Timer: routine ended: gone");
     Timer& t = make_timer();
     t.start_routine(t.counting());
     EXPECT_EQ(t.routine_steps, 1);  // runs at once up to its first wait
