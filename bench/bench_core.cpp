@@ -185,23 +185,28 @@ void BM_FrameRatio(benchmark::State& state) {
     std::vector<std::unique_ptr<char[]>> padding;
     PlainObjects spread = spread_objects(kComponents, padding);
     Clock::duration frame{}, plain{}, spread_time{};
-    for (auto _ : state) {
+    // Each runs once untimed right before its timed run: all three are measured with their own
+    // data in the caches, as each is in its own benchmark above.
+    const auto timed = [](Clock::duration& total, const auto& run) {
+        run();
         const auto t0 = Clock::now();
-        engine::runtime().step(kFrame);
-        const auto t1 = Clock::now();
-        update_all(compact);
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        update_all(spread);
-        benchmark::ClobberMemory();
-        const auto t3 = Clock::now();
-        frame += t1 - t0;
-        plain += t2 - t1;
-        spread_time += t3 - t2;
+        run();
+        total += Clock::now() - t0;
+    };
+    for (auto _ : state) {
+        timed(frame, [] { engine::runtime().step(kFrame); });
+        timed(plain, [&] {
+            update_all(compact);
+            benchmark::ClobberMemory();
+        });
+        timed(spread_time, [&] {
+            update_all(spread);
+            benchmark::ClobberMemory();
+        });
     }
     const long n = static_cast<long>(state.iterations());
-    if (!every_ticker_ticked(tickers, n + 1) || !every_object_ticked(compact, n) ||
-        !every_object_ticked(spread, n))
+    if (!every_ticker_ticked(tickers, 2 * n + 1) || !every_object_ticked(compact, 2 * n) ||
+        !every_object_ticked(spread, 2 * n))
         state.SkipWithError("a component or an object missed an update");
     state.counters["frame_over_plain"] = seconds(frame) / seconds(plain);
     state.counters["frame_over_spread"] = seconds(frame) / seconds(spread_time);

@@ -10,7 +10,7 @@ Component::Component() { id_ = handles::add(this, handles::Kind::Component); }
 
 Component::~Component() {
     handles::remove(id_);
-    ++internal::components_freed;
+    internal::component_freed(*this);
 }
 
 const TypeInfo* Component::find_type() const {
@@ -33,17 +33,7 @@ bool Component::is_active_and_enabled() const {
 void Component::set_enabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
-    Runtime& rt = Runtime::get();
-    if (!created_ || !object_->active_in_hierarchy()) return;
-    if (e && !live_) {
-        live_ = true;
-        internal::passes_changed();
-        rt.guarded(*this, "on_enable", [this] { on_enable(); });
-    } else if (!e && live_) {
-        live_ = false;
-        internal::passes_changed();
-        rt.guarded(*this, "on_disable", [this] { on_disable(); });
-    }
+    internal::enabled_changed(*this);
 }
 
 void Component::invoke(std::string_view op, float delay, bool real_time) {

@@ -129,6 +129,7 @@ private:
     friend class Object;
     friend struct ComponentAccess;
     friend struct Lifecycle;
+    friend class PassList;
 
     /// The registry entry, or nullptr when the class is not registered (looked up once).
     const TypeInfo* find_type() const;
@@ -142,6 +143,11 @@ private:
     bool started_ = false;
     bool live_ = false;  // created, enabled and active: on_enable ran, on_disable has not since
     bool destroyed_ = false;
+    bool start_queued_ = false;  // waiting in the runtime's start queue
+    std::uint64_t order_ = 0;    // creation order (registration with the runtime)
+    // Where the component sits in each frame pass (the runtime's PassList): a slot >= 0, an
+    // arrival (-2 - index), or -1 for none.
+    int pass_slot_[4] = {-1, -1, -1, -1};
 };
 
 /// The runtime's door into the protected callbacks (physics and UI modules use it too).

@@ -21,13 +21,13 @@ namespace engine::internal {
 void activity_changed(Object& o, bool now_active);
 /// A component was attached to an object (outside a scene build: runs its steps now).
 void component_added(Component& c);
+/// The component's enabled flag changed: runs its enable or disable step when that changes
+/// whether it is live.
+void enabled_changed(Component& c);
+/// The component is being freed: it leaves every frame pass at once.
+void component_freed(Component& c);
 void add_root(Object& o);
 void remove_root(Object& o);
-/// Which components the frame passes visit changed (a component became or stopped being live,
-/// or appeared): the pass lists are rebuilt before the next pass.
-void passes_changed();
-/// Components freed so far: a pass that sees it move re-checks its entries through their ids.
-extern std::uint64_t components_freed;
 
 }  // namespace engine::internal
 
@@ -54,17 +54,39 @@ struct TimedDestroy {
     double due = 0.0;
 };
 
-/// A component visited by a frame pass; the id guards against one freed during the pass.
-struct PassEntry {
-    Component* component = nullptr;
-    Id id = 0;
+/// The frame passes that call a per-frame callback, in the order of the bits of
+/// Component::frame_callbacks().
+enum Pass { kUpdatePass, kLatePass, kFixedPass, kGuiPass, kPassCount };
+
+/// The components one frame pass calls: started, live and of a class with the pass's callback,
+/// in creation order. A component knows its slot (Component::pass_slot_), so leaving costs one
+/// store: the slot is emptied, never filled from elsewhere, which keeps the order and lets a
+/// pass under way skip it. A component that joins is appended when it is the newest so far,
+/// else it waits in `arriving`; both the holes and the arrivals are worked in by tidy(),
+/// between passes only. A pass under way never sees a component that joined during it.
+class PassList {
+public:
+    void join(Component& c, Pass p);
+    void leave(Component& c, Pass p);
+    /// Merges the arrivals in creation order and closes the holes when there are enough to
+    /// cost more than a pass over them (never during a pass).
+    void tidy(Pass p);
+    void clear();
+    const std::vector<Component*>& slots() const { return slots_; }
+
+private:
+    std::vector<Component*> slots_;     // nullptr: a component left here since the last tidy
+    std::vector<Component*> arriving_;  // joined out of creation order; nullptr: left again
+    std::uint64_t newest_ = 0;          // creation order of the last one appended
+    size_t holes_ = 0;
+    size_t arrivals_ = 0;
 };
 
 struct Runtime::Impl {
     std::vector<std::unique_ptr<Object>> objects;  // creation order
     std::vector<ObjectRef> roots;
-    std::vector<Id> components;      // creation order, for the per-frame passes
-    std::vector<Id> pending_start;   // created, not started yet
+    std::vector<Id> start_queue;     // became live, not started yet
+    std::uint64_t next_order = 1;    // creation order of the next component registered
     std::vector<Invocation> invocations;
     std::uint64_t next_seq = 1;
     std::vector<RoutineSlot> routines;
@@ -75,10 +97,7 @@ struct Runtime::Impl {
     std::map<std::string, Data, std::less<>> scene_templates;       // this scene's own
     std::map<std::string, Data, std::less<>> template_cache;        // parsed files
     int building = 0;  // > 0 while a scene or copy is being built: no lifecycle steps yet
-    // Live components of each frame pass, in creation order; rebuilt between passes when
-    // passes_dirty. The update list also holds live components not started yet.
-    std::vector<PassEntry> update_pass, late_pass, fixed_pass, gui_pass;
-    bool passes_dirty = true;
+    PassList passes[kPassCount];
     std::uint64_t roots_version = 0;  // moves whenever a root is removed
     // Scene files parsed by validate_content(), by file, for the loads that follow.
     std::map<std::string, std::shared_ptr<const Data>, std::less<>> scene_cache;

@@ -280,12 +280,6 @@ Object& Runtime::build_object(const Data& node, Object* parent, BuildScope& scop
     return *obj;
 }
 
-namespace {
-
-void run_creation(Runtime& rt, const std::vector<Object*>& objects);
-
-}  // namespace
-
 Object& Runtime::instantiate(const TemplateRef& t, Vec3 position, Quat rotation, Object* parent) {
     if (!t) throw MissingReference("unset template reference");
     const Data& tdata = template_data(t.name, nullptr);
@@ -318,7 +312,7 @@ Object& Runtime::instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
         throw;
     }
     --impl_->building;
-    run_creation(*this, scope.built);
+    create_and_enable(scope.built);
     return *made;
 }
 
@@ -343,23 +337,10 @@ void Runtime::build_scene(const Data& doc, const std::string& name, int index) {
     --impl_->building;
     scene_name_ = name;
     scene_index_ = index;
-    run_creation(*this, scope.built);
+    create_and_enable(scope.built);
     platform_event("scene " + name);
     if (hooks_.scene_loaded) hooks_.scene_loaded();
 }
-
-namespace {
-
-void run_creation(Runtime& rt, const std::vector<Object*>& objects) {
-    std::vector<Component*> comps;
-    for (Object* o : objects) {
-        if (!o->active_in_hierarchy()) continue;
-        for (auto& c : o->components()) comps.push_back(c.get());
-    }
-    rt.create_and_enable(comps);
-}
-
-}  // namespace
 
 void Runtime::clear_scene() {
     if (hooks_.scene_unloading) hooks_.scene_unloading();

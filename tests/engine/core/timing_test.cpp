@@ -45,6 +45,14 @@ public:
         co_await w;
         calls.emplace_back("flag", engine::Runtime::get().time());
     }
+    engine::Routine until_failing(std::shared_ptr<int> checks) {
+        auto w = engine::wait_until([checks]() -> bool {
+            ++*checks;
+            throw engine::MissingReference("missing Fader reference");
+        });
+        co_await w;
+        calls.emplace_back("past the wait", engine::Runtime::get().time());
+    }
     engine::Routine failing() {
         co_await engine::next_frame();
         throw engine::MissingReference("gone");
@@ -172,6 +180,20 @@ TEST_F(Timing, RoutinesStopOnDeactivationAndAfterAnException) {
     bool logged = false;
     for (auto& l : log.lines()) logged = logged || l.find("routine ended: gone") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+TEST_F(Timing, AWaitConditionThatThrowsEndsTheRoutineWithALogLine) {
+    Timer& t = make_timer();
+    auto checks = std::make_shared<int>(0);
+    t.start_routine(t.until_failing(checks));
+    step(4);
+    EXPECT_TRUE(t.calls.empty());  // never past its wait
+    EXPECT_EQ(*checks, 1);         // and never asked again
+    EXPECT_EQ(checks.use_count(), 1);
+    int logged = 0;
+    for (auto& l : log.lines())
+        logged += l.find("T:Timer: routine ended: missing Fader reference") != std::string::npos;
+    EXPECT_EQ(logged, 1);
 }
 
 TEST_F(Timing, FixedStepIsTwoHundredthsOfScaledTime) {
