@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "engine/audio/audio.hpp"
+#include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/ui/ui.hpp"
 #include "frontend/audio_output.hpp"
@@ -166,7 +167,9 @@ void GameWindow::poll() {
                 m.closed = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m.input.release_aim();
+                // A window in the background gives the pointer back.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    engine::Input::set_pointer_locked(false);
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -188,8 +191,8 @@ void GameWindow::poll() {
                                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                           : -1;
                 bool on_ui = false;
-                // While the pointer aims it has no position on the interface.
-                if (button == 0 && !m.input.aiming()) {
+                // While the pointer looks it has no position on the interface.
+                if (button == 0 && !engine::Input::pointer_locked()) {
                     const engine::Vec2 p = m.to_drawable(e.button.x, e.button.y);
                     on_ui = down ? m.clicks.press(p, screen) : m.clicks.release(p, screen);
                 }
@@ -202,7 +205,7 @@ void GameWindow::poll() {
     }
     engine::set_ui_screen_size(screen);
     m.input.apply();
-    const bool want = m.input.aiming();
+    const bool want = engine::Input::pointer_locked();
     if ((SDL_GetRelativeMouseMode() == SDL_TRUE) != want)
         SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
 }

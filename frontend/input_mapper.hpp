@@ -1,7 +1,7 @@
 #pragma once
-// Device input to the game: the window reports keys, pointer motion, buttons and the wheel as
-// they happen; once per frame apply() writes the engine's input state and drives the player's
-// controls (aim from the pointer, fire, zoom, movement, pause and back).
+// Device input to the engine: the window reports keys, pointer motion, buttons and the wheel as
+// they happen, and once per frame apply() writes the axes of engine::Input. What the input means
+// (aim, fire, zoom, pause) is the game's to decide; this layer only maps devices.
 #include <optional>
 
 #include "engine/core/input.hpp"
@@ -21,30 +21,19 @@ class InputMapper {
     void key(engine::Key k, bool down);
     /// The pointer moved by dx, dy pixels (y grows downward, as windows report it).
     void pointer_motion(float dx, float dy);
-    /// Pointer button 0 (primary), 1 (secondary) or 2 (middle) went down or up; on_ui says the
-    /// press landed on the interface (it then fires no shot).
+    /// Pointer button 0 (primary), 1 (secondary) or 2 (middle) went down or up. on_ui says
+    /// that a primary press landed on the interface: that press, and its release, belong to
+    /// the interface and never reach the game.
     void pointer_button(int button, bool down, bool on_ui = false);
     /// The wheel turned (positive away from the user).
     void wheel(float amount);
 
-    /// Writes this frame's input and drives the player; call once per frame, in its input step.
+    /// Writes this frame's axes; call once per frame, in its input step.
     void apply();
 
-    /// True while the pointer steers the aim (the window captures the pointer then).
-    bool aiming() const { return aiming_; }
-    /// Lets the pointer go (the window lost focus, say).
-    void release_aim() { aiming_ = false; }
-
   private:
-    void drive_player(float dx, float dy, bool zoom_pressed, bool pause_pressed);
-
     bool held_[static_cast<int>(engine::Key::Count)] = {};
-    bool pressed_[static_cast<int>(engine::Key::Count)] = {};
-    bool buttons_[3] = {};
-    bool fire_ = false;
-    bool right_pressed_ = false;
-    bool view_clicked_ = false;
-    bool aiming_ = false;
+    bool interface_press_ = false;  // the primary button is down on the interface
     engine::Vec2 motion_{0.0f};
     float wheel_ = 0.0f;
 };

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "engine/core/runtime.hpp"
-#include "engine/ui/camera.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh.hpp"
 
 namespace frontend {
 

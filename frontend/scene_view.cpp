@@ -10,7 +10,8 @@
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/ui/animator.hpp"
+#include "engine/render/animator.hpp"
+#include "engine/render/mesh.hpp"
 
 namespace frontend {
 
@@ -303,13 +304,13 @@ std::vector<Drawable> collect_all(const engine::Camera& camera, MeshLibrary& lib
 std::vector<CameraPass> camera_passes() {
     std::vector<engine::Camera*> cams;
     for (engine::Camera* cam : engine::Camera::all_enabled())
-        if (cam->culling_mask != 0) cams.push_back(cam);
+        if (!cam->culling_mask.empty()) cams.push_back(cam);
     std::size_t start = 0;
     for (std::size_t i = 0; i < cams.size(); ++i)
-        if (cams[i]->culling_mask == 0xffffffffu) start = i;
+        if (cams[i]->culling_mask.is_everything()) start = i;
     std::vector<CameraPass> out;
     for (std::size_t i = start; i < cams.size(); ++i)
-        out.push_back({cams[i], i == start || cams[i]->culling_mask == 0xffffffffu});
+        out.push_back({cams[i], i == start || cams[i]->culling_mask.is_everything()});
     return out;
 }
 

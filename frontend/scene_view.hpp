@@ -11,7 +11,8 @@
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/ui/camera.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/ui/ui.hpp"
 #include "frontend/meshes/mesh_recipes.hpp"
 

@@ -11,7 +11,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/type_registry.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/ui/camera.hpp"
+#include "engine/render/camera.hpp"
 #include "kit/hit_record.hpp"
 
 namespace kit {

@@ -4,7 +4,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/ui/animator.hpp"
+#include "engine/render/animator.hpp"
 #include "kit/ai_controller.hpp"
 #include "kit/extension_points.hpp"
 #include "kit/gun.hpp"

@@ -100,12 +100,38 @@ void ThirdPersonCamera::on_update() {
     }
 }
 
+float ThirdPersonCamera::body_clearance() const {
+    engine::Object* body = target.get();
+    if (!body) return 0.0f;
+    const engine::Vec3 pivot = body->position() + pivot_offset;
+    const engine::Vec3 back = -(engine::euler(pitch, yaw, 0.0f) * engine::kForward);
+    // Farther out than any character's body: cast from there toward the pivot, and the first
+    // collider of the character met is its surface on the camera's side.
+    constexpr float kReach = 10.0f;
+    for (auto& hit : engine::Physics::raycast_all(pivot + back * kReach, -back, kReach)) {
+        engine::Object* h = hit.object.get();
+        if (!h || !part_of(*h, *body)) continue;
+        const auto* cam = get_component<engine::Camera>();
+        return kReach - hit.distance + (cam ? cam->near_clip : 0.0f);
+    }
+    return 0.0f;
+}
+
+float ThirdPersonCamera::next_distance(float goal, float k) const {
+    if (distance_ < 0.0f || distance_ == goal) return goal;
+    // Easing through the character would show its insides: a distance within its body (the
+    // eye of a zoom state) is reached, and left, at once.
+    const float body = body_clearance();
+    if (distance_ < body || goal < body) return goal;
+    return engine::lerp(distance_, goal, k);
+}
+
 void ThirdPersonCamera::on_late_update() {
     const float k = 6.0f * engine::delta_time();
     if (const CameraState* s = state()) {
         if (auto* cam = get_component<engine::Camera>())
             cam->fov = engine::lerp(cam->fov, s->fov, k);
-        distance_ = distance_ < 0.0f ? s->distance : engine::lerp(distance_, s->distance, k);
+        distance_ = next_distance(s->distance, k);
     }
     apply_pose();
     if (engine::Object* aim = AimImg.get()) aim->set_active(ISSZooom);

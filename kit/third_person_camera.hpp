@@ -1,7 +1,7 @@
 #pragma once
 // The third-person camera: it orbits a pivot on its target by yaw and pitch, and eases the
-// field of view of the Camera on its object toward the current camera state's (factor
-// 6 x frame time). The game's members: AimImg is active after each frame exactly while a zoom
+// field of view of the Camera on its object and its orbit distance toward the current camera
+// state's (factor 6 x frame time); it never eases through the target's body. The game's members: AimImg is active after each frame exactly while a zoom
 // state is in use (ISSZooom); GotEnemy says whether the view ray's first hit is tagged "Enemy",
 // and the crosshair is drawn red while it is.
 #include <string>
@@ -10,7 +10,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/type_registry.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/ui/camera.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/ui/ui.hpp"
 
 namespace kit {
@@ -68,6 +68,12 @@ class ThirdPersonCamera : public engine::Component {
     void on_late_update() override;
 
   private:
+    /// How close to the pivot, along the view, the camera would be inside the followed
+    /// character's body (its colliders, plus the near clip); 0 when the view misses the body.
+    float body_clearance() const;
+    /// The orbit distance one late update after distance_, on its way to goal.
+    float next_distance(float goal, float k) const;
+
     float distance_ = -1.0f;  // eased orbit distance
 };
 

@@ -6,15 +6,37 @@
 namespace engine {
 namespace {
 
+constexpr size_t kKeys = static_cast<size_t>(Key::Count);
+constexpr size_t kButtons = 3;
+
+/// Held states with their edges: pending ones (set since the last frame began) and the ones
+/// the current frame shows.
+template <size_t N>
+struct Switches {
+    std::array<bool, N> held{};
+    std::array<bool, N> down{};
+    std::array<bool, N> up{};
+    std::array<bool, N> pending_down{};
+    std::array<bool, N> pending_up{};
+
+    void set(size_t i, bool h) {
+        if (h && !held[i]) pending_down[i] = true;
+        if (!h && held[i]) pending_up[i] = true;
+        held[i] = h;
+    }
+    void begin_frame() {
+        down = pending_down;
+        up = pending_up;
+        pending_down.fill(false);
+        pending_up.fill(false);
+    }
+};
+
 struct State {
     std::map<std::string, float, std::less<>> axes;
-    std::array<bool, 3> buttons{};
-    std::array<bool, static_cast<size_t>(Key::Count)> held{};
-    std::array<bool, static_cast<size_t>(Key::Count)> down{};
-    std::array<bool, static_cast<size_t>(Key::Count)> up{};
-    // Edges set since the last begin_frame, shown during the next frame.
-    std::array<bool, static_cast<size_t>(Key::Count)> pending_down{};
-    std::array<bool, static_cast<size_t>(Key::Count)> pending_up{};
+    Switches<kButtons> buttons;
+    Switches<kKeys> keys;
+    bool pointer_locked = false;
 };
 
 State& state() {
@@ -23,6 +45,7 @@ State& state() {
 }
 
 size_t index(Key k) { return static_cast<size_t>(k); }
+bool is_button(int b) { return b >= 0 && static_cast<size_t>(b) < kButtons; }
 
 }  // namespace
 
@@ -31,14 +54,16 @@ float Input::get_axis(std::string_view name) {
     return it == state().axes.end() ? 0.0f : it->second;
 }
 
-bool Input::get_mouse_button(int button) {
-    if (button < 0 || button >= 3) return false;
-    return state().buttons[static_cast<size_t>(button)];
-}
+bool Input::get_mouse_button(int b) { return is_button(b) && state().buttons.held[size_t(b)]; }
+bool Input::get_mouse_button_down(int b) { return is_button(b) && state().buttons.down[size_t(b)]; }
+bool Input::get_mouse_button_up(int b) { return is_button(b) && state().buttons.up[size_t(b)]; }
 
-bool Input::get_key(Key key) { return state().held[index(key)]; }
-bool Input::get_key_up(Key key) { return state().up[index(key)]; }
-bool Input::get_key_down(Key key) { return state().down[index(key)]; }
+bool Input::get_key(Key key) { return state().keys.held[index(key)]; }
+bool Input::get_key_up(Key key) { return state().keys.up[index(key)]; }
+bool Input::get_key_down(Key key) { return state().keys.down[index(key)]; }
+
+bool Input::pointer_locked() { return state().pointer_locked; }
+void Input::set_pointer_locked(bool locked) { state().pointer_locked = locked; }
 
 void Input::set_axis(std::string_view name, float value) {
     auto it = state().axes.find(name);
@@ -48,25 +73,15 @@ void Input::set_axis(std::string_view name, float value) {
         it->second = value;
 }
 
-void Input::set_mouse_button(int button, bool held) {
-    if (button < 0 || button >= 3) return;
-    state().buttons[static_cast<size_t>(button)] = held;
+void Input::set_mouse_button(int b, bool held) {
+    if (is_button(b)) state().buttons.set(size_t(b), held);
 }
 
-void Input::set_key(Key key, bool held) {
-    State& s = state();
-    const size_t i = index(key);
-    if (held && !s.held[i]) s.pending_down[i] = true;
-    if (!held && s.held[i]) s.pending_up[i] = true;
-    s.held[i] = held;
-}
+void Input::set_key(Key key, bool held) { state().keys.set(index(key), held); }
 
 void Input::begin_frame() {
-    State& s = state();
-    s.down = s.pending_down;
-    s.up = s.pending_up;
-    s.pending_down.fill(false);
-    s.pending_up.fill(false);
+    state().buttons.begin_frame();
+    state().keys.begin_frame();
 }
 
 void Input::reset() { state() = State{}; }

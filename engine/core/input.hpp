@@ -1,6 +1,7 @@
 #pragma once
 // Player input as the game reads it: named axes, pointer buttons and keys. The front-end (or the
-// console, headless) writes the state once per frame before the frame runs; components read it.
+// console, headless) writes the state as devices report it; components read it. Held states
+// change at once; press and release edges written between two frames show during the next one.
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ public:
     static float get_axis(std::string_view name);
     /// True while pointer button 0 (primary), 1 (secondary) or 2 (middle) is held.
     static bool get_mouse_button(int button);
+    /// True in the frame the pointer button was pressed (also when it was let go again before
+    /// the frame began: a quick click is seen).
+    static bool get_mouse_button_down(int button);
+    /// True in the frame the pointer button was released.
+    static bool get_mouse_button_up(int button);
     /// True while the key is held.
     static bool get_key(Key key);
     /// True in the frame the key was released.
@@ -24,14 +30,20 @@ public:
     /// True in the frame the key was pressed.
     static bool get_key_down(Key key);
 
+    /// True while the game wants the pointer as a look device (hidden, reporting only motion)
+    /// rather than as a cursor over the interface. The game sets it; the window honours it.
+    static bool pointer_locked();
+    static void set_pointer_locked(bool locked);
+
     // --- written by the front-end or the console ------------------------------------------
     static void set_axis(std::string_view name, float value);
+    /// Sets a pointer button's held state; press and release edges are kept for the next frame.
     static void set_mouse_button(int button, bool held);
     /// Sets a key's held state; press and release edges are kept for the next frame.
     static void set_key(Key key, bool held);
-    /// Starts a new frame (the runtime calls it first thing in each frame): key edges set
-    /// since the last frame become visible, older ones are forgotten. Axes keep their value
-    /// until written again (the front-end writes the pointer axes every frame).
+    /// Starts a new frame (the runtime calls it first thing in each frame): edges set since
+    /// the last frame become visible, older ones are forgotten. Axes keep their value until
+    /// written again (the front-end writes the pointer axes every frame).
     static void begin_frame();
     /// Everything released (tests).
     static void reset();

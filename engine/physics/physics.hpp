@@ -26,20 +26,13 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/layer_mask.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/type_registry.hpp"
 
 namespace engine {
 
 class Rigidbody;
-
-/// Bit i set = layer i is included.
-using LayerMask = std::uint32_t;
-inline constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
-/// The mask of a single layer (0..31).
-constexpr LayerMask layer_bit(int layer) {
-    return LayerMask{1} << (layer & 31);
-}
 
 namespace physics_detail {
 struct ColliderSlot;  // the collider's place in the world (private to engine/physics)

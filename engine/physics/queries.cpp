@@ -33,7 +33,7 @@ struct QueryFilter {
     bool triggers = false;
 
     static bool layer_in(LayerMask mask, const Collider& c) {
-        return (mask & layer_bit(c.object().layer())) != 0;
+        return mask.intersects(layer_bit(c.object().layer()));
     }
     // Broadphase test on a whole entry, from the proxy alone (a body's parts may sit on
     // several layers: each is checked again when hit).
@@ -41,7 +41,8 @@ struct QueryFilter {
         const int flags = proxy->m_collisionFilterMask;
         if (!(flags & physics_detail::kQueryHittable)) return false;
         if ((flags & physics_detail::kQueryTrigger) && !triggers) return false;
-        return (static_cast<LayerMask>(proxy->m_collisionFilterGroup) & mask) != 0;
+        return mask.intersects(
+            LayerMask(static_cast<std::uint32_t>(proxy->m_collisionFilterGroup)));
     }
     // The collider behind a hit, or nullptr when it is filtered out.
     Collider* part(const btCollisionObject* o, int child) const {

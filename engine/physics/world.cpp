@@ -355,7 +355,7 @@ void PhysicsWorld::place(ColliderSlot& s, BodySlot* body) {
     e->pose_rotation = o.rotation();
     e->pose_known = true;
     co->setWorldTransform(pose(e->pose_position, e->pose_rotation) * s.data.offset);
-    set_query(*e, static_cast<int>(layer_bit(o.layer())),
+    set_query(*e, static_cast<int>(layer_bit(o.layer()).bits()),
               (s.data.shape ? physics_detail::kQueryHittable : 0) |
                   (e->trigger ? physics_detail::kQueryTrigger : 0));
     s.own = std::move(e);
@@ -407,7 +407,7 @@ void PhysicsWorld::rebuild_body(BodySlot& b) {
     int layers = 0;
     for (ColliderSlot* s : e.members) {
         Object& o = s->collider->object();
-        layers |= static_cast<int>(layer_bit(o.layer()));
+        layers |= static_cast<int>(layer_bit(o.layer()).bits());
         s->relative = &o == &root ? btTransform::getIdentity()
                                   : root_inverse * pose(o.position(), o.rotation());
         compound->addChildShape(s->relative * s->data.offset, s->data.shape.get());
@@ -629,7 +629,7 @@ void PhysicsWorld::sync_poses() {
         if (!s->own || !s->own->in_world) continue;
         Entry& e = *s->own;
         const Object& o = s->collider->object();
-        const int layer = static_cast<int>(layer_bit(o.layer()));
+        const int layer = static_cast<int>(layer_bit(o.layer()).bits());
         if (layer != e.query_group) set_query(e, layer, e.query_flags);
         const Vec3 p = o.position();
         const Quat r = o.rotation();
@@ -650,7 +650,7 @@ void PhysicsWorld::sync_poses() {
         bool moved = false;
         int layers = 0;
         for (const ColliderSlot* s : e.members)
-            layers |= static_cast<int>(layer_bit(s->collider->object().layer()));
+            layers |= static_cast<int>(layer_bit(s->collider->object().layer()).bits());
         if (layers != e.query_group) set_query(e, layers, e.query_flags);
         if (!e.pose_known || p != e.pose_position || r != e.pose_rotation) {
             const btTransform t = pose(p, r);

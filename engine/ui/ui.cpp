@@ -94,10 +94,23 @@ void Text::describe(TypeBuilder<Text>& t) {
 
 void Codec<ButtonBinding>::read(const Data& d, ButtonBinding& v, LoadContext& ctx) {
     v = ButtonBinding{};
-    if (!d.is_map()) d.fail("a click binding is {target: PATH, call: Class.Op, arg: ...}");
+    if (!d.is_map())
+        d.fail(
+            "a click binding is {target: PATH, call: Class.Op, arg: ...}, {show: PATH} or "
+            "{hide: PATH}");
+    // Showing or hiding an object is the binding's only key.
+    if (d.entries.size() == 1 && (d.entries[0].first == "show" || d.entries[0].first == "hide")) {
+        const auto& [key, value] = d.entries[0];
+        if (value.is_null()) value.fail(key + " needs the path of an object");
+        Codec<ObjectRef>::read(value, v.target, ctx);
+        v.action = key == "show" ? ButtonBinding::Action::Show : ButtonBinding::Action::Hide;
+        return;
+    }
     const Data* call = nullptr;
     for (auto& [key, value] : d.entries) {
-        if (key == "target") {
+        if (key == "show" || key == "hide") {
+            value.fail("'" + key + "' stands alone in its binding: {" + key + ": PATH}");
+        } else if (key == "target") {
             Codec<ObjectRef>::read(value, v.target, ctx);
         } else if (key == "call") {
             call = &value;
@@ -134,6 +147,9 @@ std::string flow_scalar(const std::string& t) {
 }  // namespace
 
 std::string Codec<ButtonBinding>::write(const ButtonBinding& v) {
+    if (v.action != ButtonBinding::Action::Call)
+        return std::string(v.action == ButtonBinding::Action::Show ? "{show: " : "{hide: ") +
+               Codec<ObjectRef>::write(v.target) + "}";
     std::string s =
         "{target: " + Codec<ObjectRef>::write(v.target) + ", call: " + v.component + "." + v.op;
     if (v.has_arg) s += ", arg: " + flow_scalar(v.arg);
@@ -171,6 +187,14 @@ bool convert_arg(const std::string& where, const ButtonBinding& b, const OpInfo&
 
 void fire(Button& button, const ButtonBinding& b) {
     const std::string where = "Button " + button.object().path() + ": ";
+    if (b.action != ButtonBinding::Action::Call) {
+        const bool show = b.action == ButtonBinding::Action::Show;
+        if (Object* target = b.target.get())
+            target->set_active(show);
+        else
+            log_error(where + (show ? "show" : "hide") + " target is missing");
+        return;
+    }
     // A process-wide holder's operation needs no target object.
     const TypeInfo* type = TypeRegistry::global().find(b.component);
     if (type && type->is_static_holder) {
@@ -238,34 +262,9 @@ void Button::click_op() {
     click();
 }
 
-// --- renderers ----------------------------------------------------------------------------
-
-void SpriteRenderer::describe(TypeBuilder<SpriteRenderer>& t) {
-    t.field("sprite", &SpriteRenderer::sprite);
-    t.field("color", &SpriteRenderer::color);
-}
-
-MeshPtr MeshFilter::resolved_mesh() const {
-    if (shared_mesh) return shared_mesh;
-    return Mesh::primitive(mesh);
-}
-
-void MeshFilter::describe(TypeBuilder<MeshFilter>& t) {
-    t.field("mesh", &MeshFilter::mesh);
-}
-
-void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
-    t.field("color", &MeshRenderer::color);
-    t.field("texture", &MeshRenderer::texture);
-    t.field("shader", &MeshRenderer::shader);
-}
-
 ENGINE_REGISTER_COMPONENT(Canvas)
 ENGINE_REGISTER_COMPONENT(Image)
 ENGINE_REGISTER_COMPONENT(Text)
 ENGINE_REGISTER_COMPONENT(Button)
-ENGINE_REGISTER_COMPONENT(SpriteRenderer)
-ENGINE_REGISTER_COMPONENT(MeshFilter)
-ENGINE_REGISTER_COMPONENT(MeshRenderer)
 
 }  // namespace engine

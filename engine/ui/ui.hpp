@@ -1,7 +1,7 @@
 #pragma once
-// Screen interface and sprite data: canvases, images, texts, buttons, sprites and textures, and
-// the mesh components of the 3D view. These are data: the front-end draws them; headless, they
-// keep their state so that tests and the console can ask.
+// Screen interface and sprite data: canvases, images, texts, buttons, sprites and textures.
+// These are data: the front-end draws them; headless, they keep their state so that tests and
+// the console can ask.
 //
 // Screen coordinates are pixels from the bottom-left corner; anchors are fractions of the
 // parent rectangle (the nearest UI element above, else the screen).
@@ -170,16 +170,20 @@ class Text : public UiElement {
     static void describe(TypeBuilder<Text>& t);
 };
 
-/// One call of a button: operation op of the component of class `component` on target, with
-/// arg converted to the operation's argument when has_arg (else the type's zero). When
-/// `component` names a static holder, its static operation is called and target is unused.
-/// In scene files: {target: PATH, call: "Class.Op", arg: "..."}.
+/// One action of a button; a click runs its actions in list order. A call runs operation op of
+/// the component of class `component` on target, with arg converted to the operation's argument
+/// when has_arg (else the type's zero); when `component` names a static holder, its static
+/// operation is called and target is unused. Show and Hide set target active or inactive.
+/// In scene files: {target: PATH, call: "Class.Op", arg: "..."}, {show: PATH}, {hide: PATH}.
 struct ButtonBinding {
+    enum class Action { Call, Show, Hide };
+
     ObjectRef target;
     std::string component;
     std::string op;
     std::string arg;
     bool has_arg = false;
+    Action action = Action::Call;
 };
 
 template <>
@@ -206,52 +210,6 @@ class Button : public UiElement {
   private:
     void click_op();
     std::vector<std::function<void()>> listeners_;
-};
-
-// --- 2D and 3D renderers -----------------------------------------------------------------------
-
-/// A sprite drawn in the world at its object's transform.
-class SpriteRenderer : public Component {
-    ENGINE_COMPONENT(SpriteRenderer)
-  public:
-    SpriteRef sprite;
-    Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
-    static void describe(TypeBuilder<SpriteRenderer>& t);
-};
-
-/// Triangle geometry in object space (indices: three per triangle).
-struct Mesh {
-    std::string name;
-    std::vector<Vec3> positions;
-    std::vector<Vec3> normals;
-    std::vector<Vec4> colors;  // empty: white
-    std::vector<std::uint32_t> indices;
-
-    /// A built-in shape by name ("cube", "plane", "quad", "sphere"), or nullptr.
-    static std::shared_ptr<Mesh> primitive(std::string_view name);
-};
-using MeshPtr = std::shared_ptr<Mesh>;
-
-/// The geometry of an object: a mesh recipe name, or a mesh built by code.
-class MeshFilter : public Component {
-    ENGINE_COMPONENT(MeshFilter)
-  public:
-    std::string mesh;     // recipe name (a built-in shape or a front-end recipe)
-    MeshPtr shared_mesh;  // set by code; wins over the name
-
-    /// shared_mesh, else the built-in shape named by mesh (or nullptr).
-    MeshPtr resolved_mesh() const;
-    static void describe(TypeBuilder<MeshFilter>& t);
-};
-
-/// Draws the object's MeshFilter with a colour, an optional texture and a shader by name.
-class MeshRenderer : public Component {
-    ENGINE_COMPONENT(MeshRenderer)
-  public:
-    Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
-    TextureRef texture;
-    std::string shader = "lit";
-    static void describe(TypeBuilder<MeshRenderer>& t);
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include "engine/core/data.hpp"
 #include "engine/core/math.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/ui/ui.hpp"
 
 namespace frontend {

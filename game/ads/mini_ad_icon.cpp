@@ -10,6 +10,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/net/http.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/render/mesh.hpp"
 #include "game/ads/QuorvaneAds.hpp"
 #include "game/ads/game_settings.hpp"
 #include "game/ads/picture_decoder.hpp"

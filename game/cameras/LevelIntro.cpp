@@ -1,7 +1,7 @@
 #include "game/cameras/LevelIntro.hpp"
 
 #include "engine/core/runtime.hpp"
-#include "engine/ui/camera.hpp"
+#include "engine/render/camera.hpp"
 #include "game/cameras/SmoothFollow.hpp"
 #include "game/gameplay/RX19_Game_Controller.hpp"
 #include "game/objectives/KTOne_ObjectiveHandler.hpp"

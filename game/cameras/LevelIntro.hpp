@@ -6,7 +6,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/type_registry.hpp"
-#include "engine/ui/camera.hpp"
+#include "engine/render/camera.hpp"
 
 class SmoothFollow;
 
@@ -22,8 +22,9 @@ class LevelIntro : public engine::Component {
     ENGINE_COMPONENT(LevelIntro)
   public:
     engine::Ref<engine::Camera> MainCam;
-    engine::LayerMask Before = 0xffffffffu;  // main camera layers restored when the intro ends
-    engine::LayerMask After = 0xffffffffu;   // main camera layers during the intro
+    // The main camera's layers: Before is restored when the intro ends, After is shown during it.
+    engine::LayerMask Before = engine::LayerMask::everything();
+    engine::LayerMask After = engine::LayerMask::everything();
     engine::Ref<engine::Camera> Cam;
     engine::Ref<SmoothFollow> CamScript;
     std::vector<engine::ObjectRef> ToEnable;

@@ -13,8 +13,9 @@ void wallDetcZ::on_late_update() {
 }
 
 float wallDetcZ::AdjustLineOfSight(engine::Vec3 origin, engine::Vec3 direction) {
-    const auto hit = engine::Physics::raycast(origin, direction, distance,
-                                              static_cast<engine::LayerMask>(lineOfSightMask));
+    const auto hit =
+        engine::Physics::raycast(origin, direction, distance,
+                                 engine::LayerMask(static_cast<std::uint32_t>(lineOfSightMask)));
     return hit ? hit->distance : distance;
 }
 

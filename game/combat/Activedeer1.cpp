@@ -2,7 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/ui/animator.hpp"
+#include "engine/render/animator.hpp"
 #include "game/combat/CharterScript.hpp"
 #include "game/combat/Chartertwoo.hpp"
 #include "game/combat/RUVKane_CharacterHealth.hpp"

@@ -7,6 +7,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
+#include "game/gameplay/player_input.hpp"
 #include "kit/character_motor.hpp"
 #include "kit/gun.hpp"
 #include "kit/hit_record.hpp"
@@ -55,6 +56,10 @@ void fire(const Console::Args& args, std::ostream& out, int) {
     if (!gun)
         throw ScriptError("the player holds no gun (weapon " +
                           std::to_string(motor ? motor->current_weapon() : 0) + ")");
+    if (gameplay_dialog_up()) {
+        out << "value: fire = blocked\n";
+        return;
+    }
     if (!pc.fire_once()) {
         out << "value: fire = not ready\n";
         return;
@@ -63,14 +68,14 @@ void fire(const Console::Args& args, std::ostream& out, int) {
     out << "value: fire = " << (hit ? hit->path() : std::string("miss")) << "\n";
 }
 
-void zoom(const Console::Args& args, std::ostream&, int) {
+void zoom(const Console::Args& args, std::ostream& out, int) {
     if (!args.empty()) throw ScriptError("zoom takes no arguments");
     Console::Target t = Console::resolve_target("@RX19_Gun_ZoomIn");
-    auto* scope = static_cast<RX19_Gun_ZoomIn*>(t.component);
-    engine::runtime().call_op(*scope, "Zoom_Active");
-    // The kit camera's zoom state follows the scope.
-    auto all = engine::runtime().find_components<kit::PlayerController>();
-    if (!all.empty()) all.front()->set_zoom(scope->IsZoomed);
+    if (gameplay_dialog_up()) {
+        out << "value: zoom = blocked\n";
+        return;
+    }
+    toggle_scope(*static_cast<RX19_Gun_ZoomIn*>(t.component));
 }
 
 void move(const Console::Args& args, std::ostream&, int) {

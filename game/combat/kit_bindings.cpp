@@ -1,7 +1,7 @@
 #include "game/combat/kit_bindings.hpp"
 
 #include "engine/core/runtime.hpp"
-#include "engine/ui/camera.hpp"
+#include "engine/render/camera.hpp"
 #include "game/cameras/killing_shot_rule.hpp"
 #include "game/combat/RUVKane_CharacterHealth.hpp"
 #include "game/gameplay/RX19_Game_Controller.hpp"

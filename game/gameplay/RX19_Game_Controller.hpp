@@ -88,6 +88,9 @@ class RX19_Game_Controller : public engine::Component {
     /// The same as OnTapNext.
     void OnTapNextOld();
 
+    /// True once Play has started the level in this scene load (StartGame has run).
+    bool game_started() const { return game_started_; }
+
   protected:
     void on_create() override;
     void on_start() override;

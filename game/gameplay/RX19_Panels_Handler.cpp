@@ -2,8 +2,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/render/animator.hpp"
 #include "engine/store/store.hpp"
-#include "engine/ui/animator.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/ads/AdPlacements.hpp"
 #include "game/gameplay/GlobalScripts.hpp"

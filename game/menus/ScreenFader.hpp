@@ -5,6 +5,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/type_registry.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/ui/ui.hpp"
 
 class ScreenFader : public engine::Component {

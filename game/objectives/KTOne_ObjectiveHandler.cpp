@@ -7,8 +7,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/ui/animator.hpp"
-#include "engine/ui/camera.hpp"
+#include "engine/render/animator.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/gameplay/Game_Mode.hpp"
 #include "game/gameplay/GlobalScripts.hpp"

@@ -1,14 +1,11 @@
-// Device input to the engine and the player, and the mixer that feeds the speakers.
+// Device input to the engine, and the mixer that feeds the speakers.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio.hpp"
 #include "engine/core/input.hpp"
 #include "frontend/audio_output.hpp"
 #include "frontend/input_mapper.hpp"
-#include "game/cameras/RX19_Gun_ZoomIn.hpp"
-#include "game/gameplay/RX19_Game_Controller.hpp"
-#include "kit/player_controller.hpp"
-#include "kit/third_person_camera.hpp"
 #include "tests/support/runtime_fixture.hpp"
 
 namespace {
@@ -55,104 +52,39 @@ TEST_F(InputMapperTest, TheGameKeysAreMapped) {
     EXPECT_EQ(frontend::key_for_sdl('w'), Key::W);
     EXPECT_EQ(frontend::key_for_sdl('z'), Key::Z);
     EXPECT_EQ(frontend::key_for_sdl(27), Key::Escape);
+    EXPECT_EQ(frontend::key_for_sdl(SDLK_AC_BACK), Key::Escape);  // a device's back key
     EXPECT_FALSE(frontend::key_for_sdl('q').has_value());
 }
 
-struct Player {
-    kit::PlayerController* controller;
-    kit::ThirdPersonCamera* camera;
-};
-
-TEST_F(InputMapperTest, TheFirstClickInTheViewTakesTheAimThenThePointerTurnsAndFires) {
-    engine::Object& cam = make_object("Cam");
-    auto* tpc = cam.add_component<kit::ThirdPersonCamera>();
-    auto* pc = make_object("Player").add_component<kit::PlayerController>();
-    pc->camera = tpc;
-    step();
-    const float yaw = tpc->yaw;
-
-    input.pointer_button(0, true);
-    input.apply();
-    EXPECT_TRUE(input.aiming());
-    EXPECT_FALSE(pc->fire_held());  // that press only took the pointer
-    input.pointer_button(0, false);
-    input.pointer_motion(100, 0);
-    input.apply();
-    EXPECT_NEAR(tpc->yaw, yaw + 100 * frontend::kPointerAxisPerPixel * pc->look_sensitivity, 1e-3f);
-
-    input.pointer_button(0, true);
-    input.apply();
-    EXPECT_TRUE(pc->fire_held());
-    input.pointer_button(0, false);
-    input.apply();
-    EXPECT_FALSE(pc->fire_held());
-    // A press on the interface never fires.
+TEST_F(InputMapperTest, APressOnTheInterfaceIsTheInterfacesAndEveryOtherPressIsTheGames) {
+    auto next_frame = [&] {
+        input.apply();
+        Input::begin_frame();
+    };
+    // A click on a button: neither its press nor its release reaches the game.
     input.pointer_button(0, true, true);
-    input.apply();
-    EXPECT_FALSE(pc->fire_held());
+    EXPECT_FALSE(Input::get_mouse_button(0));
+    next_frame();
+    input.pointer_button(0, false);
+    next_frame();
+    EXPECT_FALSE(Input::get_mouse_button_down(0));
+    EXPECT_FALSE(Input::get_mouse_button_up(0));
 
-    input.key(Key::D, true);
-    input.apply();
-    EXPECT_EQ(pc->movement(), engine::Vec2(1, 0));
-    input.key(Key::D, false);
-    input.apply();
-    EXPECT_EQ(pc->movement(), engine::Vec2(0, 0));
+    // A quick click in the view, pressed and let go between two frames, is seen whole.
+    input.pointer_button(0, true);
+    input.pointer_button(0, false);
+    next_frame();
+    EXPECT_TRUE(Input::get_mouse_button_down(0));
+    EXPECT_TRUE(Input::get_mouse_button_up(0));
+    EXPECT_FALSE(Input::get_mouse_button(0));
+    next_frame();
+    EXPECT_FALSE(Input::get_mouse_button_down(0));
 
-    input.key(Key::LeftAlt, true);
-    input.apply();
-    EXPECT_FALSE(input.aiming());
-}
-
-TEST_F(InputMapperTest, RightButtonOrZTogglesTheScope) {
-    engine::Object& holder = make_object("Zoom");
-    auto* zoom = holder.add_component<RX19_Gun_ZoomIn>();
-    engine::Object& overlay = make_object("ZoomImage");
-    engine::Object& gun = make_object("Gun");
-    zoom->ZoomImage = &overlay;
-    zoom->Gun = &gun;
-    overlay.set_active(false);
-    input.pointer_button(1, true);
-    input.apply();
-    EXPECT_TRUE(zoom->IsZoomed);
-    EXPECT_TRUE(overlay.active_self());
-    EXPECT_FALSE(gun.active_self());
-    input.pointer_button(1, false);
-    input.apply();
-    EXPECT_TRUE(zoom->IsZoomed);  // a release is no second toggle
-    input.key(Key::Z, true);
-    input.apply();
-    EXPECT_FALSE(zoom->IsZoomed);
-    EXPECT_TRUE(gun.active_self());
-}
-
-TEST_F(InputMapperTest, EscapePausesALevelInPlayAndResumesItOnlyWhenPaused) {
-    // A controller without its scene: its steps fail part-way, each inside its own call (and
-    // logged), which shows which one the key asked for.
-    auto* game = make_object("GameController").add_component<RX19_Game_Controller>();
-    auto press_escape = [&] {
-        input.key(Key::Escape, true);
-        input.apply();
-        input.key(Key::Escape, false);
-        input.apply();
-    };
-    auto mentions = [&](const std::string& op) {
-        for (const std::string& l : log.lines())
-            if (l.find(op) != std::string::npos) return true;
-        return false;
-    };
-    game->State = GameStates::None;  // no level in play (a dialog, the intro): nothing to do
-    press_escape();
-    EXPECT_FALSE(mentions("OnTap")) << ::testing::PrintToString(log.lines());
-
-    game->State = GameStates::Start;
-    press_escape();
-    EXPECT_TRUE(mentions("OnTapPause")) << ::testing::PrintToString(log.lines());
-    EXPECT_FALSE(mentions("OnTapResume"));
-
-    game->State = GameStates::Paused;
-    engine::set_time_scale(0.0f);
-    press_escape();
-    EXPECT_EQ(engine::time_scale(), 1.0f);  // the resume's first step
+    // The secondary button has no interface of its own.
+    input.pointer_button(1, true, true);
+    next_frame();
+    EXPECT_TRUE(Input::get_mouse_button(1));
+    EXPECT_TRUE(Input::get_mouse_button_down(1));
 }
 
 // --- the mixer --------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/errors.hpp"
+#include "engine/render/mesh.hpp"
 #include "frontend/meshes/mesh_recipes.hpp"
 
 namespace {

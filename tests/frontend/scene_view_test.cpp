@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics.hpp"
-#include "engine/ui/animator.hpp"
-#include "engine/ui/camera.hpp"
+#include "engine/render/animator.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh.hpp"
 #include "frontend/scene_view.hpp"
 #include "tests/support/runtime_fixture.hpp"
 
@@ -68,7 +69,7 @@ TEST_F(SceneViewTest, HiddenObjectsAndOtherLayersAreNotDrawn) {
     other.set_layer(5);
     model("Seen", "cube");
     EXPECT_EQ(drawn().size(), 2u);
-    camera->culling_mask = ~engine::LayerMask{1u << 5};
+    camera->culling_mask = ~engine::layer_bit(5);
     ASSERT_EQ(drawn().size(), 1u);
 }
 
@@ -133,10 +134,10 @@ TEST_F(SceneViewTest, TheTopFullCameraHidesTheOnesBelowOverlaysStayOnTop) {
         return c;
     };
     camera->depth = -1.0f;
-    auto* world = cam_at("World", 1, 0xffffffffu);
-    auto* weapon = cam_at("Weapon", 2, 1u << 8);
-    cam_at("Nothing", 3, 0);
-    auto* off = cam_at("Off", 4, 0xffffffffu);
+    auto* world = cam_at("World", 1, engine::kAllLayers);
+    auto* weapon = cam_at("Weapon", 2, engine::layer_bit(8));
+    cam_at("Nothing", 3, engine::LayerMask::nothing());
+    auto* off = cam_at("Off", 4, engine::kAllLayers);
     off->set_enabled(false);
     auto passes = frontend::camera_passes();
     ASSERT_EQ(passes.size(), 2u);

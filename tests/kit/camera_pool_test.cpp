@@ -54,6 +54,30 @@ TEST_F(CameraTest, GotEnemyFollowsTheFirstColliderOfTheViewAndColoursTheCrosshai
     EXPECT_EQ(cam().crosshair_color(), cam().interface_color);
 }
 
+TEST_F(CameraTest, TheOrbitNeverPassesThroughThePlayersBody) {
+    // The capsule spans 0.4 around the pivot's axis; seen from behind, with the near clip, the
+    // camera is clear of the body from about 0.7 out.
+    engine::Object& p = player();
+    cam().states.push_back({"Wide", 60.0f, 6.0f, false});
+    step(1);
+    const engine::Vec3 pivot = p.position() + cam().pivot_offset;
+    auto distance = [&] { return glm::length(cam().object().position() - pivot); };
+    ASSERT_NEAR(distance(), 3.0f, 1e-3f);
+
+    // Into the eye of the zoom state and back out: at once, never in between.
+    pc(p).set_zoom(true);
+    step(1);
+    EXPECT_NEAR(distance(), 0.0f, 1e-3f);
+    pc(p).set_zoom(false);
+    step(1);
+    EXPECT_NEAR(distance(), 3.0f, 1e-3f);
+
+    // Between two distances outside the body the orbit still eases.
+    pc(p).normal_state = "Wide";
+    step(1, 0.02f);
+    EXPECT_NEAR(distance(), 3.0f + 3.0f * 6.0f * 0.02f, 1e-3f);
+}
+
 TEST_F(CameraTest, SetYawTurnsTheViewAtOnce) {
     player();
     cam().set_yaw(90.0f);

@@ -5,7 +5,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/ui/camera.hpp"
+#include "engine/render/camera.hpp"
 #include "kit/ai_controller.hpp"
 #include "kit/character_motor.hpp"
 #include "kit/extension_points.hpp"

@@ -1,7 +1,7 @@
 // The character motor: movement, turning, weapons, the death handling and the respawn.
 #include <gtest/gtest.h>
 
-#include "engine/ui/animator.hpp"
+#include "engine/render/animator.hpp"
 #include "kit/minimap_marker.hpp"
 #include "tests/kit/kit_fixture.hpp"
 

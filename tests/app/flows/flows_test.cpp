@@ -72,14 +72,15 @@ INSTANTIATE_TEST_SUITE_P(Content, Flows,
                                            Flow{"pause_resume", true},
                                            Flow{"level_selection", true},
                                            Flow{"offline_start", true}, Flow{"killing_shot", true},
-                                           Flow{"outpost_on_foot", true}),
+                                           Flow{"outpost_on_foot", true},
+                                           Flow{"back_key", true}),
                          [](const auto& info) { return std::string(info.param.script); });
 
 TEST(FlowScripts, EveryScriptHasATest) {
     // A script dropped into the folder without a row above would never run.
     const std::vector<std::string> known{"first_run",       "fail_restart",  "pause_resume",
                                          "level_selection", "offline_start", "killing_shot",
-                                         "outpost_on_foot"};
+                                         "outpost_on_foot", "back_key"};
     for (auto& e : fs::directory_iterator(kFlows)) {
         if (e.path().extension() != ".rsc") continue;
         const std::string stem = e.path().stem().string();

@@ -12,6 +12,22 @@ expect active Canvas/Selection/Levels0/L1/Lock == true
 expect get Canvas/Selection/Levels0/L1:Button.interactable == false
 expect get Canvas/Selection/Levels2/L14:Button.interactable == false
 expect get @RX19_Mission_Selection.UnlockedLevels == 0
+# Back to the missions, back to the main panel and in again: every mission can be opened.
+press Canvas/Selection/BackMissions
+expect active Canvas/Selection/Levels0 == false
+expect active Canvas/Selection/Missions/M1 == true
+expect active Canvas/Selection/BackMain == true
+expect active Canvas/Selection/BackMissions == false
+press Canvas/Selection/BackMain
+press Canvas/Main/Play
+expect active Canvas/Selection/Missions/M1 == true
+expect active Canvas/Selection/Levels0 == false
+press Canvas/Selection/Missions/M1
+expect active Canvas/Selection/Levels1 == true
+expect active Canvas/Selection/Missions/M0 == false
+press Canvas/Selection/BackMissions
+press Canvas/Selection/Missions/M0
+expect active Canvas/Selection/Levels1 == false
 press Canvas/Selection/Levels0/L0
 expect active Canvas/Loading == true
 step

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.hpp"
-#include "engine/ui/animator.hpp"
-#include "engine/ui/camera.hpp"
+#include "engine/render/animator.hpp"
+#include "engine/render/camera.hpp"
 #include "tests/support/runtime_fixture.hpp"
 
 namespace {
@@ -123,7 +123,7 @@ objects:
 )");
     engine::Object& cam = *rt().find_path("Cam");
     auto& c = *cam.get_component<engine::Camera>();
-    EXPECT_EQ(c.culling_mask, 5u);
+    EXPECT_EQ(c.culling_mask.bits(), 5u);
     EXPECT_TRUE(c.sees_layer(0));
     EXPECT_FALSE(c.sees_layer(1));
     EXPECT_TRUE(c.sees_layer(2));
@@ -134,8 +134,21 @@ objects:
 
     auto& d = *rt().find_path("Default")->get_component<engine::Camera>();
     EXPECT_FLOAT_EQ(d.fov, 60.0f);
-    EXPECT_EQ(d.culling_mask, 0xffffffffu);
+    EXPECT_EQ(d.culling_mask, engine::kAllLayers);
 
+    const std::pair<const char*, std::uint32_t> masks[] = {{"everything", 0xffffffffu},
+                                                           {"-1", 0xffffffffu},
+                                                           {"nothing", 0u},
+                                                           {"12", 12u},
+                                                           {"\"0X1f\"", 31u}};
+    for (const auto& [text, bits] : masks) {
+        load_scene_text(std::string("objects:\n  - name: M\n    components:\n") +
+                        "      - Camera: {culling_mask: " + text + "}\n");
+        const engine::LayerMask m =
+            rt().find_path("M")->get_component<engine::Camera>()->culling_mask;
+        EXPECT_EQ(m.bits(), bits) << text;
+        EXPECT_EQ(engine::Codec<engine::LayerMask>::write(m), std::to_string(bits)) << text;
+    }
     for (const char* bad : {"\"0xZZ\"", "-2", "[1]", "\"\""}) {
         const std::string yaml = std::string("objects:\n  - name: C\n    components:\n") +
                                  "      - Camera: {culling_mask: " + bad + "}\n";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/ui.hpp"
 #include "tests/support/runtime_fixture.hpp"
@@ -25,6 +26,7 @@ class ClickProbe : public engine::Component {
         t.op("Scale", &ClickProbe::Scale);
         t.op("Flag", &ClickProbe::Flag);
         t.op("Fail", &ClickProbe::Fail);
+        t.op("LookAtPanel", &ClickProbe::LookAtPanel);
     }
     void Ping() { ++pings; }
     void Add(int n) { sum += n; }
@@ -32,6 +34,11 @@ class ClickProbe : public engine::Component {
     void Scale(float f) { scale = f; }
     void Flag(bool b) { flag = b; }
     void Fail() { throw engine::MissingReference("no such thing"); }
+    // Records whether the object "Panel" is shown at the moment of the call.
+    void LookAtPanel() {
+        panel_seen.push_back(engine::runtime().find_path("Panel")->active_self());
+    }
+    std::vector<bool> panel_seen;
 };
 ENGINE_REGISTER_COMPONENT(ClickProbe)
 
@@ -125,6 +132,36 @@ objects:
     EXPECT_EQ(log.lines().size(), 2u);
 }
 
+TEST_F(Ui, ShowAndHideRunInListOrderBetweenCalls) {
+    load_scene_text(R"(
+objects:
+  - name: Target
+    components: [ClickProbe]
+  - name: Panel
+    active: false
+  - name: Gone
+  - name: Btn
+    components:
+      - Button:
+          on_click:
+            - {target: Target, call: ClickProbe.LookAtPanel}
+            - {show: Panel}
+            - {target: Target, call: ClickProbe.LookAtPanel}
+            - {hide: Gone}
+            - {hide: Panel}
+            - {target: Target, call: ClickProbe.LookAtPanel}
+            - {show: Panel}
+)");
+    rt().destroy(*rt().find_path("Gone"));
+    step();
+    EXPECT_TRUE(button("Btn").click());
+    EXPECT_EQ(probe().panel_seen, (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(rt().find_path("Panel")->active_self());
+    // A missing object is logged; the actions after it still run.
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("hide target is missing"), std::string::npos) << log.lines()[0];
+}
+
 TEST_F(Ui, ClickIsRefusedUnlessActiveEnabledAndInteractable) {
     load_scene_text(R"(
 objects:
@@ -198,11 +235,14 @@ objects:
     EXPECT_TRUE(logged("click target is missing"));
 }
 
-TEST_F(Ui, CallIsCheckedWhenTheSceneLoads) {
-    for (const char* call : {"Ping", "ClickProbe.", ".Ping"}) {
+TEST_F(Ui, BindingIsCheckedWhenTheSceneLoads) {
+    for (const char* binding :
+         {"{target: B, call: Ping}", "{target: B, call: ClickProbe.}", "{target: B, call: .Ping}",
+          "{show: B, call: ClickProbe.Ping}", "{target: B, hide: B}", "{show: null}", "{hide: [B]}",
+          "{show: Nowhere}"}) {
         const std::string yaml = std::string("objects:\n  - name: B\n    components:\n") +
-                                 "      - Button: {on_click: [{target: B, call: " + call + "}]}\n";
-        EXPECT_THROW(load_scene_text(yaml), engine::ContentError) << call;
+                                 "      - Button: {on_click: [" + binding + "]}\n";
+        EXPECT_THROW(load_scene_text(yaml), engine::ContentError) << binding;
     }
 }
 
@@ -236,6 +276,8 @@ objects:
                 - {target: Target, call: ClickProbe.Add, arg: "7"}
                 - {target: Target, call: ClickProbe.Ping}
                 - {target: Target, call: ClickProbe.Say, arg: "a, b: \\c\""}
+                - {hide: Canvas/Label}
+                - {show: Target}
 )";
     load_scene_text(scene);
     const char* paths[] = {"Canvas", "Canvas/Img", "Canvas/Label", "Canvas/Btn"};
@@ -268,6 +310,7 @@ objects:
     EXPECT_NE(first.find("fill_method: Radial"), std::string::npos) << first;
     EXPECT_NE(first.find("sprite: white"), std::string::npos) << first;
     EXPECT_NE(first.find("call: ClickProbe.Add, arg: 7"), std::string::npos) << first;
+    EXPECT_NE(first.find("{hide: Canvas/Label}, {show: Target}"), std::string::npos) << first;
     load_scene_text(first);
     EXPECT_EQ(dump(), first);
 
@@ -281,7 +324,10 @@ objects:
     EXPECT_EQ(text.alignment, engine::TextAlignment::Center);
     auto& btn = button();
     EXPECT_FALSE(btn.interactable);
-    ASSERT_EQ(btn.on_click.size(), 3u);
+    ASSERT_EQ(btn.on_click.size(), 5u);
+    EXPECT_EQ(btn.on_click[3].action, engine::ButtonBinding::Action::Hide);
+    EXPECT_EQ(btn.on_click[3].target.get(), rt().find_path("Canvas/Label"));
+    EXPECT_EQ(btn.on_click[4].action, engine::ButtonBinding::Action::Show);
     EXPECT_EQ(btn.on_click[2].arg, "a, b: \\c\"");
     EXPECT_EQ(btn.on_click[0].target.get(), rt().find_path("Target"));
     EXPECT_TRUE(btn.on_click[0].has_arg);

@@ -2,8 +2,8 @@
 // (objectives first, then the play state, with Play hidden until then).
 #include <gtest/gtest.h>
 
+#include "engine/render/camera.hpp"
 #include "engine/store/store.hpp"
-#include "engine/ui/camera.hpp"
 #include "game/cameras/LevelIntro.hpp"
 #include "game/cameras/SmoothFollow.hpp"
 #include "game/cameras/camcontroller.hpp"
@@ -146,7 +146,7 @@ TEST_F(IntroLevelIntro, SwitchesAtTheRunningSumsAndEndsOneSecondAfterTheLast) {
     step();
     obj("Intro").set_active(true);
     const double t0 = rt().time();
-    EXPECT_EQ(main_mask(), 6u);
+    EXPECT_EQ(main_mask().bits(), 6u);
     EXPECT_EQ(target(), "D0");
     EXPECT_TRUE(obj("D0").active_self());
     EXPECT_TRUE(obj("IntroCam").active_self());
@@ -204,7 +204,7 @@ TEST_F(IntroLevelIntro, EndItLeavesEverythingOffAndStartsObjectivesThenPlayOnce)
     step();
     obj("Intro").set_active(true);
     run_to(10.1);
-    EXPECT_EQ(main_mask(), 1u);  // Before
+    EXPECT_EQ(main_mask().bits(), 1u);  // Before
     for (const char* p : {"D0", "D1", "D2", "IntroCam", "Extra", "Intro"})
         EXPECT_FALSE(obj(p).active_self()) << p;
     auto& handler = *KTOne_ObjectiveHandler::instance;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/data.hpp"
-#include "engine/ui/animator.hpp"
-#include "engine/ui/camera.hpp"
+#include "engine/render/animator.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/combat/Activedeer1.hpp"
 #include "game/combat/CharterScript.hpp"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics.hpp"
-#include "engine/ui/animator.hpp"
+#include "engine/render/animator.hpp"
 #include "game/combat/Activedeer1.hpp"
 #include "game/combat/CharterScript.hpp"
 #include "game/combat/Chartertwoo.hpp"

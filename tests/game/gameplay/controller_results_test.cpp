@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics.hpp"
-#include "engine/ui/animator.hpp"
-#include "engine/ui/camera.hpp"
+#include "engine/render/animator.hpp"
+#include "engine/render/camera.hpp"
 #include "game/cameras/camcontroller.hpp"
 #include "game/combat/RUVKane_CharacterHealth.hpp"
 #include "game/gameplay/game_registry.hpp"

@@ -2,7 +2,7 @@
 // the resume paths and the continue button.
 #include <gtest/gtest.h>
 
-#include "engine/ui/animator.hpp"
+#include "engine/render/animator.hpp"
 #include "game/gameplay/game_registry.hpp"
 #include "tests/game/gameplay/gameplay_fixture.hpp"
 

@@ -1,6 +1,7 @@
 // The image fader: which picture it drives, fades on real time, and fades that never end.
 #include <gtest/gtest.h>
 
+#include "engine/render/mesh.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/menus/ScreenFader.hpp"
 #include "tests/support/runtime_fixture.hpp"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/core/runtime.hpp"
+#include "engine/render/animator.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/store/store.hpp"
-#include "engine/ui/animator.hpp"
-#include "engine/ui/camera.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/gameplay/Game_Mode.hpp"
 #include "game/gameplay/GlobalScripts.hpp"

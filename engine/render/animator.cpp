@@ -1,4 +1,4 @@
-#include "engine/ui/animator.hpp"
+#include "engine/render/animator.hpp"
 
 #include <algorithm>
 

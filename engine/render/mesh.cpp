@@ -1,7 +1,7 @@
-// Built-in mesh shapes.
+// Built-in mesh shapes and the mesh components.
 #include <cmath>
 
-#include "engine/ui/ui.hpp"
+#include "engine/render/mesh.hpp"
 
 namespace engine {
 namespace {
@@ -70,5 +70,29 @@ std::shared_ptr<Mesh> Mesh::primitive(std::string_view name) {
     m->name = std::string(name);
     return m;
 }
+
+void SpriteRenderer::describe(TypeBuilder<SpriteRenderer>& t) {
+    t.field("sprite", &SpriteRenderer::sprite);
+    t.field("color", &SpriteRenderer::color);
+}
+
+MeshPtr MeshFilter::resolved_mesh() const {
+    if (shared_mesh) return shared_mesh;
+    return Mesh::primitive(mesh);
+}
+
+void MeshFilter::describe(TypeBuilder<MeshFilter>& t) {
+    t.field("mesh", &MeshFilter::mesh);
+}
+
+void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
+    t.field("color", &MeshRenderer::color);
+    t.field("texture", &MeshRenderer::texture);
+    t.field("shader", &MeshRenderer::shader);
+}
+
+ENGINE_REGISTER_COMPONENT(MeshFilter)
+ENGINE_REGISTER_COMPONENT(MeshRenderer)
+ENGINE_REGISTER_COMPONENT(SpriteRenderer)
 
 }  // namespace engine

@@ -1,31 +1,21 @@
 #pragma once
 // Cameras and the screen effects on them. The front-end renders them; headless they are data.
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/layer_mask.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/type_registry.hpp"
 
 namespace engine {
 
-/// Bit i set = layer i.
-using LayerMask = std::uint32_t;
-
-/// A layer mask field: an integer (decimal or 0x hex), -1 or "everything" for all layers.
-template <>
-struct Codec<std::uint32_t> {
-    static void read(const Data& d, std::uint32_t& v, LoadContext& ctx);
-    static std::string write(std::uint32_t v) { return std::to_string(v); }
-};
-
 class Camera : public Component {
     ENGINE_COMPONENT(Camera)
   public:
     float fov = 60.0f;  // vertical, degrees
-    LayerMask culling_mask = 0xffffffffu;
+    LayerMask culling_mask = LayerMask::everything();
     float depth = 0.0f;  // higher draws later (on top)
     Vec4 clear_color{0.19f, 0.3f, 0.47f, 1.0f};
     float near_clip = 0.3f;

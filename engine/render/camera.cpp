@@ -1,32 +1,11 @@
-#include "engine/ui/camera.hpp"
+#include "engine/render/camera.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/runtime.hpp"
 
 namespace engine {
-
-void Codec<std::uint32_t>::read(const Data& d, std::uint32_t& v, LoadContext&) {
-    if (!d.is_scalar()) d.fail("expected a layer mask");
-    const std::string& s = d.scalar;
-    if (s == "everything" || s == "-1") {
-        v = 0xffffffffu;
-        return;
-    }
-    if (s == "nothing") {
-        v = 0;
-        return;
-    }
-    const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
-    const char* first = s.data() + (hex ? 2 : 0);
-    const char* last = s.data() + s.size();
-    std::uint32_t out = 0;
-    auto r = std::from_chars(first, last, out, hex ? 16 : 10);
-    if (r.ec != std::errc() || r.ptr != last || first == last) d.fail("expected a layer mask");
-    v = out;
-}
 
 Camera* Camera::main() {
     for (Object* o : runtime().find_all_with_tag("MainCamera"))
@@ -74,7 +53,7 @@ std::pair<Vec3, Vec3> Camera::viewport_point_to_ray(Vec2 viewport, float aspect)
 }
 
 bool Camera::sees_layer(int layer) const {
-    return layer >= 0 && layer < 32 && (culling_mask >> layer) & 1u;
+    return culling_mask.contains(layer);
 }
 
 void Camera::describe(TypeBuilder<Camera>& t) {

@@ -1,0 +1,193 @@
+// The player's inputs as the gameplay scene reads them from engine::Input: the back key's pause
+// rule, the scope toggle and the trigger (never under a dialog), and the pointer that looks only
+// once the player has taken it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/core/input.hpp"
+#include "game/cameras/RX19_Gun_ZoomIn.hpp"
+#include "game/gameplay/player_input.hpp"
+#include "kit/player_controller.hpp"
+#include "kit/third_person_camera.hpp"
+#include "tests/game/gameplay/gameplay_fixture.hpp"
+
+namespace {
+
+using engine::Input;
+using engine::Key;
+
+class PlayerInputs : public gameplay_test::GameplayFixture {
+  protected:
+    void SetUp() override {
+        GameplayFixture::SetUp();
+        Input::reset();
+    }
+    void TearDown() override {
+        Input::reset();
+        GameplayFixture::TearDown();
+    }
+    /// The level started, with the scope and the input component beside the fixture's scene.
+    void start() {
+        start_level(1);
+        make_object("Overlay").set_active(false);
+        scope = make_object("Scope").add_component<RX19_Gun_ZoomIn>();
+        scope->ZoomImage = obj("Overlay").ref();
+        scope->Gun = make_object("Rifle").ref();
+        make_object("Input").add_component<PlayerInput>();
+        step();
+    }
+    /// A key or button pressed and let go before the next frame, which then runs.
+    void tap(Key k) {
+        Input::set_key(k, true);
+        Input::set_key(k, false);
+        step();
+    }
+    void click(int button) {
+        Input::set_mouse_button(button, true);
+        Input::set_mouse_button(button, false);
+        step();
+    }
+    kit::PlayerController& player() { return *obj("Player").get_component<kit::PlayerController>(); }
+    kit::ThirdPersonCamera& camera() { return *obj("PlayerCam").get_component<kit::ThirdPersonCamera>(); }
+
+    RX19_Gun_ZoomIn* scope = nullptr;
+};
+
+TEST_F(PlayerInputs, TheBackKeyPausesAndResumesPlayButNeverLeavesAResultDialog) {
+    start();
+    tap(Key::Escape);
+    EXPECT_TRUE(active("MainCamera/Paused"));
+    EXPECT_EQ(controller().State, GameStates::Paused);
+    EXPECT_EQ(engine::time_scale(), 0.0f);
+    tap(Key::Escape);
+    EXPECT_FALSE(active("MainCamera/Paused"));
+    EXPECT_EQ(controller().State, GameStates::Start);
+    EXPECT_EQ(engine::time_scale(), 1.0f);
+
+    // Over a result dialog the key does nothing: no pause on top, no resume underneath.
+    struct Case {
+        const char* name;
+        std::function<void(RX19_Game_Controller&)> open;
+        const char* panel;
+    };
+    const Case cases[] = {
+        {"time up", [](RX19_Game_Controller&) { RX19_Panels_Handler::instance->Dia_TimesUp(); },
+         "MainCamera/TimeUp"},
+        {"success", [](RX19_Game_Controller& c) { c.OnSuccess(); }, "MainCamera/Success"},
+        {"failure", [](RX19_Game_Controller& c) { c.OnFail(); }, "MainCamera/Failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        c.open(controller());
+        const GameStates state = controller().State;
+        tap(Key::Escape);
+        tap(Key::Escape);
+        EXPECT_TRUE(active(c.panel));
+        EXPECT_FALSE(active("MainCamera/Paused"));
+        EXPECT_EQ(controller().State, state);
+        EXPECT_EQ(engine::time_scale(), 0.0f);
+    }
+}
+
+TEST_F(PlayerInputs, ZOrTheSecondaryButtonZoomsAsTheScopeToggleDoesButNotUnderADialog) {
+    start();
+    tap(Key::Z);
+    EXPECT_TRUE(scope->IsZoomed);
+    EXPECT_TRUE(active("Overlay"));
+    EXPECT_TRUE(player().zoomed());
+    step();
+    EXPECT_TRUE(camera().ISSZooom) << "the aim camera is in its zoom state";
+    click(1);
+    EXPECT_FALSE(scope->IsZoomed);
+    EXPECT_FALSE(player().zoomed());
+
+    // The on-screen control calls the scope alone; the camera follows it all the same.
+    scope->Zoom_Active();
+    step();
+    EXPECT_TRUE(player().zoomed());
+    scope->Zoom_Active();
+    step();
+
+    RX19_Panels_Handler::instance->Dia_TimesUp();
+    tap(Key::Z);
+    click(1);
+    EXPECT_FALSE(scope->IsZoomed);
+    EXPECT_FALSE(active("Overlay"));
+    EXPECT_TRUE(gameplay_dialog_up());
+}
+
+TEST_F(PlayerInputs, NothingCountsBeforePlay) {
+    load(1);
+    end_intro();
+    make_object("Input").add_component<PlayerInput>();
+    step();
+    auto* scope_ = make_object("Scope").add_component<RX19_Gun_ZoomIn>();
+    scope_->ZoomImage = make_object("Overlay").ref();
+    scope_->Gun = make_object("Rifle").ref();
+    click(0);
+    tap(Key::Z);
+    EXPECT_FALSE(Input::pointer_locked()) << "the Play control stays in reach";
+    EXPECT_FALSE(scope_->IsZoomed);
+    controller().StartGame();
+    click(0);
+    EXPECT_TRUE(Input::pointer_locked());
+}
+
+TEST_F(PlayerInputs, ThePointerLooksAndFiresOnlyOnceTaken) {
+    start();
+    const float yaw = camera().yaw;
+    Input::set_axis("Mouse X", 5.0f);
+    step();
+    EXPECT_FLOAT_EQ(camera().yaw, yaw) << "a free pointer is a cursor";
+
+    Input::set_mouse_button(0, true);
+    step();
+    EXPECT_TRUE(Input::pointer_locked());
+    EXPECT_FALSE(player().fire_held()) << "the press that took the pointer is no shot";
+    EXPECT_NEAR(camera().yaw, yaw + 5.0f * player().look_sensitivity, 1e-3f);
+    Input::set_axis("Mouse X", 0.0f);
+    Input::set_mouse_button(0, false);
+    step();
+
+    Input::set_mouse_button(0, true);
+    step();
+    EXPECT_TRUE(player().fire_held());
+    Input::set_mouse_button(0, false);
+    step();
+    EXPECT_FALSE(player().fire_held());
+    // A click quicker than a frame still holds the trigger for one.
+    Input::set_mouse_button(0, true);
+    Input::set_mouse_button(0, false);
+    step();
+    EXPECT_TRUE(player().fire_held());
+    step();
+    EXPECT_FALSE(player().fire_held());
+
+    tap(Key::LeftAlt);
+    EXPECT_FALSE(Input::pointer_locked());
+    click(0);
+    EXPECT_TRUE(Input::pointer_locked());
+    // A dialog gives the pointer back, and a press under it takes nothing.
+    tap(Key::Escape);
+    EXPECT_FALSE(Input::pointer_locked());
+    click(0);
+    EXPECT_FALSE(Input::pointer_locked());
+    EXPECT_FALSE(player().fire_held());
+}
+
+TEST_F(PlayerInputs, StillKeysLeaveAScriptsMovementAlone) {
+    start();
+    player().set_movement(0.0f, 1.0f, 2.0f);
+    step(5);
+    EXPECT_EQ(player().movement(), engine::Vec2(0, 1));
+    Input::set_axis("Horizontal", 1.0f);
+    step();
+    EXPECT_EQ(player().movement(), engine::Vec2(1, 0));
+    Input::set_axis("Horizontal", 0.0f);
+    step();
+    EXPECT_EQ(player().movement(), engine::Vec2(0, 0));
+}
+
+}  // namespace
