@@ -281,21 +281,56 @@ void BM_DirectFunctionCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectFunctionCalls)->Unit(benchmark::kMicrosecond);
 
-// A frame with n delayed calls, the same frame without them and n std::function calls, in
-// turn: the cost of one delayed call (queued, ordered, found alive and called) over one call.
+/// Delayed std::functions: the queue a delayed call would need if it held a closure instead of
+/// a name (each queued with its due time and order, run in that order once due).
+class ClosureQueue {
+  public:
+    void push(double due, std::function<void()> fn) {
+        entries_.push_back(Entry{due, next_++, std::move(fn)});
+    }
+    [[gnu::noinline]] void run_due(double now) {
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return a.due < b.due; });
+        size_t n = 0;
+        while (n < entries_.size() && entries_[n].due <= now) entries_[n++].fn();
+        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+
+  private:
+    struct Entry {
+        double due;
+        std::uint64_t seq;
+        std::function<void()> fn;
+    };
+    std::vector<Entry> entries_;
+    std::uint64_t next_ = 0;
+};
+
+// A frame with n delayed calls, the same frame without them, n std::function calls and n
+// delayed std::functions, in turn: the cost of one delayed call by name (queued, ordered,
+// found alive and called) over one call, and over one delayed closure.
+// Second argument: 0 names the operation by its text at each call (interned then), 1 by a
+// Name the caller keeps.
 void BM_DelayedCallRatio(benchmark::State& state) {
     const int kCalls = static_cast<int>(state.range(0));
+    const bool kept = state.range(1) != 0;
+    static const engine::Name kBump("Bump");
     auto& rt = engine::runtime();
     rt.reset_for_tests();
     Ticker* t = rt.create_object("T").add_component<Ticker>();
     rt.step(kFrame);
-    Ticker direct;
+    Ticker direct, deferred;
     const std::function<void()> fn = opaque_bump(direct);
-    Clock::duration with_calls{}, empty{}, calls{};
+    ClosureQueue closures;
+    Clock::duration with_calls{}, empty{}, calls{}, closure_calls{};
     const long before = t->ticks;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        for (int i = 0; i < kCalls; ++i) t->invoke("Bump", 0.0f);
+        if (kept) {
+            for (int i = 0; i < kCalls; ++i) t->invoke(kBump, 0.0f);
+        } else {
+            for (int i = 0; i < kCalls; ++i) t->invoke("Bump", 0.0f);
+        }
         rt.step(kFrame);
         const auto t1 = Clock::now();
         rt.step(kFrame);
@@ -303,19 +338,29 @@ void BM_DelayedCallRatio(benchmark::State& state) {
         call_n(fn, kCalls);
         benchmark::ClobberMemory();
         const auto t3 = Clock::now();
+        for (int i = 0; i < kCalls; ++i) closures.push(0.0, [&deferred] { deferred.Bump(); });
+        closures.run_due(1.0);
+        const auto t4 = Clock::now();
         with_calls += t1 - t0;
         empty += t2 - t1;
         calls += t3 - t2;
+        closure_calls += t4 - t3;
     }
     const long n = static_cast<long>(state.iterations());
-    if (t->ticks - before != n * (kCalls + 2) || direct.ticks != n * kCalls)
+    if (t->ticks - before != n * (kCalls + 2) || direct.ticks != n * kCalls ||
+        deferred.ticks != n * kCalls)
         state.SkipWithError("a delayed or direct call did not run");
     state.counters["delayed_over_function"] = (seconds(with_calls) - seconds(empty)) / seconds(calls);
+    state.counters["delayed_over_closure"] =
+        (seconds(with_calls) - seconds(empty)) / seconds(closure_calls);
     state.counters["ns_per_delayed_call"] =
         (seconds(with_calls) - seconds(empty)) * 1e9 / (double(n) * kCalls);
     rt.reset_for_tests();
 }
-BENCHMARK(BM_DelayedCallRatio)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DelayedCallRatio)
+    ->ArgsProduct({{10, 100, 1000}, {0, 1}})
+    ->ArgNames({"calls", "kept_name"})
+    ->Unit(benchmark::kMicrosecond);
 
 // --- loading scene files ---------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "engine/core/handle.hpp"
+#include "engine/core/name.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
 
@@ -91,14 +92,15 @@ public:
 
     // --- delayed calls by name (they survive deactivation; they end with the component) -----
     /// Calls the registered operation op after delay seconds of scaled time (real time when
-    /// real_time). A call of 0 s runs in the next frame's delayed-call pass.
-    void invoke(std::string_view op, float delay, bool real_time = false);
+    /// real_time). A call of 0 s runs in the next frame's delayed-call pass. The operation is
+    /// found when the call is asked for; a caller that asks often can keep the Name.
+    void invoke(Name op, float delay, bool real_time = false);
     /// Cancels every pending delayed call of this component.
     void cancel_invoke();
     /// Cancels the pending delayed calls of op.
-    void cancel_invoke(std::string_view op);
+    void cancel_invoke(Name op);
     /// True while a delayed call of op is pending.
-    bool is_invoking(std::string_view op) const;
+    bool is_invoking(Name op) const;
 
     // --- routines ----------------------------------------------------------------------------
     /// Starts a routine: it runs now up to its first wait.
@@ -107,7 +109,7 @@ public:
     void stop_all_routines();
 
     /// Sends a message by name to every handling component of this component's object.
-    void send_message(std::string_view name, const std::any& payload = {});
+    void send_message(Name name, const std::any& payload = {});
 
 protected:
     virtual void on_create() {}

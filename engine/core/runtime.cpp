@@ -381,14 +381,14 @@ void Runtime::remove_root_object(Object& o) {
     v.erase(std::remove(v.begin(), v.end(), ObjectRef(&o)), v.end());
 }
 
-void Runtime::send_message(Object& o, std::string_view name, const std::any& payload) {
+void Runtime::send_message(Object& o, Name name, const std::any& payload) {
     if (!o.active_in_hierarchy()) return;
     // Copy the list: a handler may add components.
     std::vector<Component*> comps;
     for (auto& c : o.components()) comps.push_back(c.get());
     for (Component* c : comps) {
         if (!live_component(c->id()) || c->destroyed_) continue;
-        const MessageInfo* m = c->type().find_message(name);
+        const MessageInfo* m = c->type().lookup_message(name);
         if (!m) continue;
         guarded(*c, m->name.c_str(), [&] { m->call(static_cast<void*>(c), payload); });
     }
@@ -558,10 +558,11 @@ void Runtime::destroy_all_now(const std::vector<Object*>& tops) {
                 v.end());
     }
     {
-        auto& v = impl_->invocations;
-        v.erase(std::remove_if(v.begin(), v.end(),
-                               [&](const Invocation& i) { return doomed_components.count(i.component) > 0; }),
-                v.end());
+        const auto doomed_call = [&](const Invocation& i) {
+            return doomed_components.count(i.component) > 0;
+        };
+        impl_->scaled_calls.remove_if(doomed_call);
+        impl_->real_calls.remove_if(doomed_call);
     }
     // Free the objects last: the moved-out pointers die together at the end of this block.
     auto& objs = impl_->objects;
@@ -581,83 +582,80 @@ void Runtime::destroy_all_now(const std::vector<Object*>& tops) {
 
 // --- 6. delayed calls ----------------------------------------------------------------------
 
-void Runtime::invoke(Component& c, std::string_view op, float delay, bool real_time) {
-    Invocation inv;
-    inv.component = c.id();
-    inv.op = std::string(op);
-    inv.real_time = real_time;
-    inv.due = (real_time ? real_time_ : time_) + std::max(0.0f, delay);
-    inv.frame = frame_;
-    inv.seq = impl_->next_seq++;
+void Runtime::invoke(Component& c, Name op, float delay, bool real_time) {
     // Resolved now, reported (with the object's path) when the call is due.
-    if (const TypeInfo* t = c.find_type()) {
-        inv.resolved = true;
-        inv.info = t->find_op(inv.op);
+    const TypeInfo* t = c.find_type();
+    const double due = (real_time ? real_time_ : time_) + std::max(0.0f, delay);
+    (real_time ? impl_->real_calls : impl_->scaled_calls)
+        .push(due, impl_->next_seq++, c.id(), t ? t->lookup_op(op) : nullptr, op, frame_,
+              t != nullptr, real_time);
+}
+
+void Runtime::cancel_invoke(Component& c, const Name* op) {
+    const auto cancelled = [&](const Invocation& i) {
+        return i.component == c.id() && (!op || i.op == *op);
+    };
+    impl_->scaled_calls.remove_if(cancelled);
+    impl_->real_calls.remove_if(cancelled);
+}
+
+bool Runtime::is_invoking(const Component& c, Name op) const {
+    const auto pending = [&](const Invocation& i) { return i.component == c.id() && i.op == op; };
+    return impl_->scaled_calls.any(pending) || impl_->real_calls.any(pending);
+}
+
+namespace {
+
+/// Moves the calls of q that are due at now into out, in order; the ones asked for in this
+/// frame stay queued.
+void take_due(CallQueue& q, double now, long frame, std::vector<Invocation>& out,
+              std::vector<Invocation>& held) {
+    while (!q.empty() && q.top().due <= now + 1e-9) {
+        const Invocation& inv = q.top();
+        (inv.frame < frame ? out : held).push_back(inv);
+        q.drop_top();
     }
-    impl_->invocations.push_back(std::move(inv));
+    for (const Invocation& inv : held) q.push(inv);
+    held.clear();
 }
 
-void Runtime::cancel_invoke(Component& c, const std::string* op) {
-    auto& v = impl_->invocations;
-    v.erase(std::remove_if(v.begin(), v.end(),
-                           [&](const Invocation& i) {
-                               return i.component == c.id() && (!op || i.op == *op);
-                           }),
-            v.end());
-}
-
-bool Runtime::is_invoking(const Component& c, std::string_view op) const {
-    for (auto& i : impl_->invocations)
-        if (i.component == c.id() && i.op == op) return true;
-    return false;
-}
+}  // namespace
 
 void Runtime::run_invocations() {
-    // Calls queued while this pass runs wait for the next frame. One pass takes the due calls
-    // out and closes the gaps.
-    const std::uint64_t limit = impl_->next_seq;
-    std::vector<Invocation> due;
-    auto& v = impl_->invocations;
-    due.reserve(v.size());
-    size_t kept = 0;
-    for (size_t i = 0; i < v.size(); ++i) {
-        Invocation& inv = v[i];
-        const double now = inv.real_time ? real_time_ : time_;
-        if (inv.seq < limit && inv.frame < frame_ && inv.due <= now + 1e-9) {
-            due.push_back(std::move(inv));
-        } else {
-            if (kept != i) v[kept] = std::move(inv);
-            ++kept;
-        }
-    }
-    v.resize(kept);
+    // The due calls of both clocks are taken out first, in order of due time, then of asking;
+    // calls asked for while they run wait for the next frame.
+    std::vector<Invocation>& due = impl_->due_calls;
+    std::vector<Invocation>& held = impl_->held_calls;
+    due.clear();
+    take_due(impl_->scaled_calls, time_, frame_, due, held);
+    const auto scaled_end = static_cast<std::ptrdiff_t>(due.size());
+    take_due(impl_->real_calls, real_time_, frame_, due, held);
     if (due.empty()) return;
-    const auto earlier = [](const Invocation& a, const Invocation& b) {
-        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-    };
-    if (!std::is_sorted(due.begin(), due.end(), earlier)) std::sort(due.begin(), due.end(), earlier);
-    for (auto& inv : due) {
+    if (scaled_end > 0 && scaled_end < static_cast<std::ptrdiff_t>(due.size()))
+        std::inplace_merge(due.begin(), due.begin() + scaled_end, due.end(),
+                           [](const Invocation& a, const Invocation& b) {
+                               return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+                           });
+    static const OpArg kNoArg;
+    for (const Invocation& inv : due) {
         Component* c = live_component(inv.component);
         if (!c || c->destroyed_) continue;
-        bool found = false;
-        if (inv.resolved) {
-            if (inv.info) {
-                found = true;
-                try {
-                    inv.info->call(static_cast<void*>(c), OpArg{});
-                } catch (const std::exception& e) {
-                    report_failure(*c, inv.info->name.c_str(), e.what());
-                }
-            }
-        } else {
-            found = call_op(*c, inv.op);
-        }
-        if (!found) {
-            std::string key = std::to_string(c->id()) + "|invoke|" + inv.op;
+        const OpInfo* op = inv.resolved ? inv.info : nullptr;
+        if (!inv.resolved)
+            if (const TypeInfo* t = c->find_type()) op = t->lookup_op(inv.op);
+        if (!op) {
+            std::string key = std::to_string(c->id()) + "|invoke|" + inv.op.text();
             if (impl_->logged_failures.insert(key).second)
-                log_error(describe(*c) + ": no operation '" + inv.op + "' to call");
+                log_error(describe(*c) + ": no operation '" + inv.op.text() + "' to call");
+            continue;
+        }
+        try {
+            op->call(static_cast<void*>(c), kNoArg);
+        } catch (const std::exception& e) {
+            report_failure(*c, op->name.c_str(), e.what());
         }
     }
+    due.clear();
 }
 
 void Runtime::run_timed_destroys() {
@@ -773,7 +771,8 @@ void Runtime::reset_for_tests() {
     // Objects kept across scene loads too: a test must not inherit them.
     destroy_all_now(roots());
     impl_->scene_cache.clear();
-    impl_->invocations.clear();
+    impl_->scaled_calls.clear();
+    impl_->real_calls.clear();
     impl_->timed_destroys.clear();
     impl_->logged_failures.clear();
     impl_->registered_templates.clear();

@@ -116,7 +116,7 @@ public:
 
     // --- messages ------------------------------------------------------------------------
     /// Calls the handler of name on every component of o that has one (o must be active).
-    void send_message(Object& o, std::string_view name, const std::any& payload = {});
+    void send_message(Object& o, Name name, const std::any& payload = {});
 
     // --- time ----------------------------------------------------------------------------
     float time_scale() const { return time_scale_; }
@@ -138,9 +138,9 @@ public:
     void reset_for_tests();
 
     // --- internals used by components ----------------------------------------------------
-    void invoke(Component& c, std::string_view op, float delay, bool real_time);
-    void cancel_invoke(Component& c, const std::string* op);
-    bool is_invoking(const Component& c, std::string_view op) const;
+    void invoke(Component& c, Name op, float delay, bool real_time);
+    void cancel_invoke(Component& c, const Name* op);
+    bool is_invoking(const Component& c, Name op) const;
     void start_routine(Component& c, Routine r);
     void stop_routines(const Component& c);
     /// Runs fn as a callback of c: a failure fails only this callback, logged once.

@@ -1,6 +1,7 @@
 #pragma once
 // Private to engine/core: the hooks through which objects and components tell the runtime
 // about structural changes.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/data.hpp"
+#include "engine/core/name.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/runtime.hpp"
 
@@ -33,15 +35,95 @@ void remove_root(Object& o);
 
 namespace engine {
 
+/// A delayed call by name, resolved when it was asked for.
 struct Invocation {
+    double due = 0.0;              // on its clock (scaled or real time)
+    std::uint64_t seq = 0;         // order in which the calls were asked for
     Id component = 0;
-    std::string op;
-    const OpInfo* info = nullptr;  // op resolved when it was asked for (nullptr: not found)
+    const OpInfo* info = nullptr;  // the operation (nullptr: the class has none of that name)
+    Name op;
+    long frame = 0;                // frame in which it was asked for: it never runs in that frame
     bool resolved = false;         // false when the class was not registered then
-    double due = 0.0;
     bool real_time = false;
-    long frame = 0;  // frame in which it was asked for: it never runs in that frame
-    std::uint64_t seq = 0;
+};
+
+/// The delayed calls of one clock, ordered by due time, then by the order in which they were
+/// asked for. Calls mostly arrive in that order (a call of 0 s, calls of one delay asked for
+/// in turn): those are appended to a sorted run and leave it from the front; a call that would
+/// break the run's order goes into a binary heap instead. The next call is the earlier of the
+/// run's front and the heap's top, so each call costs O(1) in the usual case and O(log n)
+/// otherwise.
+class CallQueue {
+public:
+    /// Queues a call. Its fields are written straight into the queue's storage: this is the
+    /// hot path of every delayed call, and a copy of a call just built on the stack stalls.
+    void push(double due, std::uint64_t seq, Id component, const OpInfo* info, Name op,
+              long frame, bool resolved, bool real_time) {
+        const bool in_order = head_ == run_.size() || due >= run_.back().due;  // seq only grows
+        Invocation& inv = in_order ? run_.emplace_back() : heap_.emplace_back();
+        inv.due = due;
+        inv.seq = seq;
+        inv.component = component;
+        inv.info = info;
+        inv.op = op;
+        inv.frame = frame;
+        inv.resolved = resolved;
+        inv.real_time = real_time;
+        if (!in_order) std::push_heap(heap_.begin(), heap_.end(), Later{});
+    }
+    void push(const Invocation& inv) {
+        push(inv.due, inv.seq, inv.component, inv.info, inv.op, inv.frame, inv.resolved,
+             inv.real_time);
+    }
+    bool empty() const { return head_ == run_.size() && heap_.empty(); }
+    /// The next call (the queue must not be empty).
+    const Invocation& top() const { return from_run() ? run_[head_] : heap_.front(); }
+    /// Removes the next call (the queue must not be empty).
+    void drop_top() {
+        if (from_run()) {
+            if (++head_ == run_.size()) {
+                run_.clear();
+                head_ = 0;
+            }
+            return;
+        }
+        std::pop_heap(heap_.begin(), heap_.end(), Later{});
+        heap_.pop_back();
+    }
+    /// Drops every call that gone(call) holds for.
+    template <class Pred>
+    void remove_if(Pred gone) {
+        run_.erase(run_.begin(), run_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+        std::erase_if(run_, gone);  // keeps the run's order
+        const auto n = heap_.size();
+        std::erase_if(heap_, gone);
+        if (heap_.size() != n) std::make_heap(heap_.begin(), heap_.end(), Later{});
+    }
+    template <class Pred>
+    bool any(Pred p) const {
+        return std::any_of(run_.begin() + static_cast<std::ptrdiff_t>(head_), run_.end(), p) ||
+               std::any_of(heap_.begin(), heap_.end(), p);
+    }
+    void clear() {
+        run_.clear();
+        heap_.clear();
+        head_ = 0;
+    }
+
+private:
+    struct Later {
+        bool operator()(const Invocation& a, const Invocation& b) const {
+            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+        }
+    };
+    bool from_run() const {
+        if (head_ == run_.size()) return false;
+        return heap_.empty() || !Later{}(run_[head_], heap_.front());
+    }
+    std::vector<Invocation> run_;   // sorted; run_[head_] is its next call
+    size_t head_ = 0;
+    std::vector<Invocation> heap_;  // calls that came out of order
 };
 
 struct RoutineSlot {
@@ -87,7 +169,8 @@ struct Runtime::Impl {
     std::vector<ObjectRef> roots;
     std::vector<Id> start_queue;     // became live, not started yet
     std::uint64_t next_order = 1;    // creation order of the next component registered
-    std::vector<Invocation> invocations;
+    CallQueue scaled_calls, real_calls;        // delayed calls, by clock
+    std::vector<Invocation> due_calls, held_calls;  // run_invocations' working lists
     std::uint64_t next_seq = 1;
     std::vector<RoutineSlot> routines;
     std::vector<TimedDestroy> timed_destroys;

@@ -1,6 +1,7 @@
 // Delayed calls by name, routines and the fixed step, in scaled and real time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/core/runtime.hpp"
@@ -19,7 +20,13 @@ public:
     static void describe(engine::TypeBuilder<Timer>& t) {
         t.op("Fire", &Timer::Fire);
         t.op("Chain", &Timer::Chain);
+        t.op("A", &Timer::A);
+        t.op("B", &Timer::B);
+        t.op("C", &Timer::C);
     }
+    void A() { calls.emplace_back("A", engine::Runtime::get().time()); }
+    void B() { calls.emplace_back("B", engine::Runtime::get().time()); }
+    void C() { calls.emplace_back("C", engine::Runtime::get().time()); }
     void Fire() { calls.emplace_back("Fire", engine::Runtime::get().time()); }
     void Chain() {
         calls.emplace_back("Chain", static_cast<double>(engine::Runtime::get().frame_count()));
@@ -125,6 +132,37 @@ TEST_F(Timing, DueCallsRunByDueTimeThenByScheduleOrder) {
     step(1, 0.1f);
     EXPECT_EQ(t.calls.size(), 6u);
     EXPECT_FALSE(t.is_invoking("Fire"));
+}
+
+TEST_F(Timing, ManyCallsOfMixedDelaysRunInDueOrderAndCancelledOnesNever) {
+    // Delays in and out of the order asked for, with ties, on both clocks; B cancelled.
+    Timer& t = make_timer();
+    struct Asked {
+        std::string op;
+        float delay;
+        int order;
+    };
+    std::vector<Asked> asked;
+    const char* ops[] = {"A", "B", "C"};
+    unsigned r = 12345;
+    for (int i = 0; i < 300; ++i) {
+        r = r * 1103515245u + 12345u;
+        const float delay = static_cast<float>((r >> 16) % 7) * 0.1f;
+        const std::string op = ops[(r >> 8) % 3];
+        t.invoke(op, delay, i % 2 == 0);  // every other one on the real clock
+        asked.push_back({op, delay, i});
+    }
+    t.cancel_invoke("B");
+    run_for(1.0f);  // time scale 1: both clocks run alike
+    std::vector<Asked> expected;
+    for (const Asked& a : asked)
+        if (a.op != "B") expected.push_back(a);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Asked& a, const Asked& b) { return a.delay < b.delay; });
+    ASSERT_EQ(t.calls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(t.calls[i].first, expected[i].op) << "call " << i << ", asked as " << expected[i].order;
+    EXPECT_FALSE(t.is_invoking("A"));
 }
 
 TEST_F(Timing, WaitUntilWithACapturedSharedPointerResumesAndLetsGo) {
