@@ -25,18 +25,21 @@ class Collider;
 struct TypeInfo;
 struct Lifecycle;
 
-/// Bits of Component::frame_callbacks(): the per-frame callbacks a class overrides.
+/// Bits of Component::frame_callbacks(): the per-frame callbacks a class overrides, and
+/// whether it listens for solid contacts (physics skips contacts no side listens for).
 inline constexpr unsigned kOnUpdate = 1u;
 inline constexpr unsigned kOnLateUpdate = 2u;
 inline constexpr unsigned kOnFixedUpdate = 4u;
 inline constexpr unsigned kOnGui = 8u;
-inline constexpr unsigned kAllFrameCallbacks = kOnUpdate | kOnLateUpdate | kOnFixedUpdate | kOnGui;
+inline constexpr unsigned kOnCollisionEnter = 16u;
+inline constexpr unsigned kAllFrameCallbacks =
+    kOnUpdate | kOnLateUpdate | kOnFixedUpdate | kOnGui | kOnCollisionEnter;
 
 class Component;
 /// bit when the member pointer (&T::on_update, taken inside T) names an override: it still has
 /// Component's type when neither T nor a base between them overrides the callback.
-template <class C>
-constexpr unsigned overridden_bit(void (C::*)(), unsigned bit) {
+template <class C, class... Args>
+constexpr unsigned overridden_bit(void (C::*)(Args...), unsigned bit) {
     return std::is_same_v<C, Component> ? 0u : bit;
 }
 
@@ -51,7 +54,8 @@ public:                                                                         
         return ::engine::overridden_bit(&T::on_update, ::engine::kOnUpdate) |             \
                ::engine::overridden_bit(&T::on_late_update, ::engine::kOnLateUpdate) |    \
                ::engine::overridden_bit(&T::on_fixed_update, ::engine::kOnFixedUpdate) |  \
-               ::engine::overridden_bit(&T::on_gui, ::engine::kOnGui);                    \
+               ::engine::overridden_bit(&T::on_gui, ::engine::kOnGui) |                   \
+               ::engine::overridden_bit(&T::on_collision_enter, ::engine::kOnCollisionEnter); \
     }
 
 class Component {
