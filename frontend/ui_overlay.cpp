@@ -1,14 +1,16 @@
-// The interface: layout and hit-testing (plain), then drawing (ImGui draw lists).
+// Drawing the interface from the layout (ImGui draw lists), and the fonts it draws with.
 #include "frontend/ui_overlay.hpp"
 
+#include <backends/imgui_impl_opengl3.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
+#include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/platform/ad_platform.hpp"
 #include "kit/third_person_camera.hpp"
 
 namespace frontend {
@@ -16,110 +18,87 @@ namespace frontend {
 using engine::Vec2;
 using engine::Vec4;
 
-// --- layout ---------------------------------------------------------------------------------
-
-Vec4 to_top_left(Vec4 r, Vec2 screen) {
-    return Vec4(r.x, screen.y - (r.y + r.w), r.z, r.w);
-}
-
 namespace {
 
-bool contains(Vec4 r, Vec2 p) {
-    return p.x >= r.x && p.y >= r.y && p.x < r.x + r.z && p.y < r.y + r.w;
+/// Pixel sizes of the placeholders' labels (drawn by the front-end, baked like the texts).
+float banner_label_px(const engine::LayoutBanner& b) {
+    return std::max(1.0f, std::round(std::min(18.0f, b.rect.w * 0.4f)));
 }
-
-void walk(engine::Object& o, const engine::Canvas& canvas, Vec2 screen, std::vector<UiItem>& out) {
-    if (!o.active_self()) return;
-    if (auto* own = o.get_component<engine::Canvas>(); own && own != &canvas) return;
-    for (auto& c : o.components())
-        if (auto* e = dynamic_cast<engine::UiElement*>(c.get()); e && e->visible())
-            out.push_back({e, to_top_left(e->screen_rect(), screen)});
-    for (const engine::ObjectRef& child : o.children())
-        if (engine::Object* ch = child.get()) walk(*ch, canvas, screen, out);
-}
+constexpr float kFullScreenLabelPx = 32.0f;
 
 }  // namespace
 
-std::vector<UiItem> ui_items(Vec2 screen) {
-    std::vector<engine::Canvas*> canvases;
-    for (engine::Canvas* c : engine::runtime().find_components<engine::Canvas>(false))
-        if (c->is_active_and_enabled()) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](auto* a, auto* b) { return a->sort_order < b->sort_order; });
-    std::vector<UiItem> out;
-    for (engine::Canvas* c : canvases) walk(c->object(), *c, screen, out);
-    return out;
-}
+// --- fonts ----------------------------------------------------------------------------------
 
-std::vector<AdPanel> ad_panels(Vec2 screen) {
-    std::vector<AdPanel> out;
-    for (const engine::BannerState& b : engine::AdPlatform::banners()) {
-        if (!b.visible || !b.loaded) continue;
-        const float w = static_cast<float>(std::max(b.max_width, 1));
-        const float h = static_cast<float>(std::max(b.max_height, 1));
-        const float x = b.position == engine::BannerPosition::TopLeft ? 0.0f : screen.x - w;
-        out.push_back({Vec4(x, 0.0f, w, h),
-                       "test ad: banner " + b.unit + " " + std::to_string(b.max_width) + "x" +
-                           std::to_string(b.max_height),
-                       false, Vec4(0.0f)});
+struct UiOverlay::Fonts {
+    std::vector<ImWchar> ranges;
+    std::map<int, ImFont*> by_px;
+    float height = -1.0f;  // window height the sizes were baked for
+
+    Fonts() {
+        for (char32_t r : engine::ui_font_ranges()) ranges.push_back(static_cast<ImWchar>(r));
     }
-    std::optional<std::string> full = engine::AdPlatform::interstitial_showing();
-    std::string what = "interstitial";
-    if (!full) {
-        full = engine::AdPlatform::rewarded_showing();
-        what = "rewarded video";
+
+    /// The font baked at px, else the nearest one (drawn scaled).
+    ImFont* at(float px) const {
+        if (by_px.empty()) return ImGui::GetFont();
+        auto it = by_px.lower_bound(static_cast<int>(px));
+        if (it == by_px.end()) --it;
+        return it->second;
     }
-    if (full) {
-        const float size = std::max(32.0f, std::min(screen.x, screen.y) * 0.08f);
-        out.push_back({Vec4(0.0f, 0.0f, screen.x, screen.y), "test ad: " + what + " " + *full, true,
-                       Vec4(screen.x - size * 1.25f, size * 0.25f, size, size)});
-    }
-    return out;
-}
 
-engine::Button* button_at(Vec2 point, Vec2 screen) {
-    for (const AdPanel& p : ad_panels(screen))
-        if (p.full_screen) return nullptr;
-    const std::vector<UiItem> items = ui_items(screen);
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (auto* b = dynamic_cast<engine::Button*>(it->element);
-            b && b->interactable && contains(it->rect, point))
-            return b;
-    return nullptr;
-}
-
-bool PointerClicks::press(Vec2 point, Vec2 screen) {
-    pressed_ = nullptr;
-    pressed_close_ = false;
-    for (const AdPanel& p : ad_panels(screen))
-        if (p.full_screen) {
-            pressed_close_ = contains(p.close_rect, point);
-            return true;
-        }
-    pressed_ = button_at(point, screen);
-    return static_cast<bool>(pressed_);
-}
-
-bool PointerClicks::release(Vec2 point, Vec2 screen) {
-    const bool was_close = pressed_close_;
-    engine::Button* was = pressed_.get();
-    pressed_ = nullptr;
-    pressed_close_ = false;
-    for (const AdPanel& p : ad_panels(screen))
-        if (p.full_screen) {
-            if (!was_close || !contains(p.close_rect, point)) return false;
-            if (engine::AdPlatform::interstitial_showing()) {
-                engine::AdPlatform::close_interstitial();
+    void rebuild(const std::set<int>& sizes) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.Fonts->Clear();
+        by_px.clear();
+        const engine::UiFont& font = engine::UiFont::get();
+        for (int px : sizes) {
+            ImFontConfig cfg;
+            cfg.FontDataOwnedByAtlas = false;  // the bytes stay with engine::UiFont
+            cfg.OversampleH = 2;
+            cfg.OversampleV = 1;
+            cfg.GlyphRanges = ranges.data();
+            ImFont* f = nullptr;
+            if (font.loaded()) {
+                // ImGui reads the bytes only; the const_cast is for its signature.
+                void* data = const_cast<unsigned char*>(font.data().data());
+                f = io.Fonts->AddFontFromMemoryTTF(data, static_cast<int>(font.data().size()),
+                                                   static_cast<float>(px), &cfg);
             } else {
-                engine::AdPlatform::close_rewarded();
+                cfg.SizePixels = static_cast<float>(px);
+                f = io.Fonts->AddFontDefault(&cfg);
             }
-            return true;
+            by_px[px] = f;
         }
-    if (!was || button_at(point, screen) != was) return false;
-    return was->click();
+        if (sizes.empty()) io.Fonts->AddFontDefault();
+        io.Fonts->Build();
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+};
+
+void UiOverlay::prepare_fonts(const engine::UiLayout& layout) {
+    std::set<int> wanted;
+    for (const engine::LayoutItem& item : layout.items())
+        if (!item.text.lines.empty()) wanted.insert(static_cast<int>(item.text.px));
+    for (const engine::LayoutBanner& b : layout.banners())
+        wanted.insert(static_cast<int>(banner_label_px(b)));
+    if (layout.full_screen_ad()) wanted.insert(static_cast<int>(kFullScreenLabelPx));
+
+    std::set<int> have;
+    for (auto& [px, f] : fonts_->by_px) have.insert(px);
+    const bool resized = fonts_->height != layout.screen().y;
+    const bool missing = !std::includes(have.begin(), have.end(), wanted.begin(), wanted.end());
+    if (!resized && !missing && !have.empty()) return;
+    // A new window height bakes only what it needs; new sizes at one height are added to the
+    // ones baked already, so screens that alternate do not rebake every time.
+    std::set<int> sizes = wanted;
+    if (!resized) sizes.insert(have.begin(), have.end());
+    fonts_->height = layout.screen().y;
+    fonts_->rebuild(sizes);
 }
 
-// --- drawing --------------------------------------------------------------------------------
+// --- textures -------------------------------------------------------------------------------
 
 struct UiOverlay::Textures {
     struct Entry {
@@ -156,8 +135,11 @@ struct UiOverlay::Textures {
     }
 };
 
-UiOverlay::UiOverlay() : textures_(std::make_unique<Textures>()) {}
+UiOverlay::UiOverlay()
+    : textures_(std::make_unique<Textures>()), fonts_(std::make_unique<Fonts>()) {}
 UiOverlay::~UiOverlay() = default;
+
+// --- drawing --------------------------------------------------------------------------------
 
 namespace {
 
@@ -214,15 +196,16 @@ void radial(ImDrawList* dl, ImTextureID tex, Vec4 r, const Uv& uv, float fill, I
 
 }  // namespace
 
-void UiOverlay::draw(Vec2 screen) {
+void UiOverlay::draw(const engine::UiLayout& layout) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     ImGuiIO& io = ImGui::GetIO();
     const ImTextureID white_tex = io.Fonts->TexID;
     const ImVec2 white_uv = io.Fonts->TexUvWhitePixel;
-    for (const UiItem& item : ui_items(screen)) {
+    const Vec2 screen = layout.screen();
+    for (const engine::LayoutItem& item : layout.items()) {
         const Vec4 r = item.rect;
-        if (r.z <= 0.0f || r.w <= 0.0f) continue;
         if (auto* img = dynamic_cast<engine::Image*>(item.element)) {
+            if (r.z <= 0.0f || r.w <= 0.0f) continue;
             ImTextureID tex = white_tex;
             Uv uv{white_uv, white_uv};
             Vec4 box = r;
@@ -250,16 +233,19 @@ void UiOverlay::draw(Vec2 screen) {
                              uv.top_left, uv.bottom_right, col);
             }
         } else if (auto* text = dynamic_cast<engine::Text*>(item.element)) {
-            if (text->text.empty()) continue;
-            ImFont* font = ImGui::GetFont();
-            const float size = static_cast<float>(std::max(text->font_size, 1));
-            const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, r.z, text->text.c_str());
-            float x = r.x;
-            if (text->alignment == engine::TextAlignment::Center) x += (r.z - extent.x) * 0.5f;
-            if (text->alignment == engine::TextAlignment::Right) x += r.z - extent.x;
-            const float y = r.y + (r.w - extent.y) * 0.5f;
-            dl->AddText(font, size, ImVec2(x, y), colour(text->color), text->text.c_str(), nullptr,
-                        r.z);
+            const engine::TextBlock& b = item.text;
+            ImFont* font = fonts_->at(b.px);
+            const Vec4 box = item.text_box;
+            for (std::size_t i = 0; i < b.lines.size(); ++i) {
+                const engine::TextLine& line = b.lines[i];
+                float x = box.x;
+                if (text->alignment == engine::TextAlignment::Center)
+                    x += (box.z - line.width) * 0.5f;
+                if (text->alignment == engine::TextAlignment::Right) x += box.z - line.width;
+                const char* s = text->text.c_str();
+                dl->AddText(font, b.px, ImVec2(std::round(x), box.y + b.px * static_cast<float>(i)),
+                            colour(text->color), s + line.begin, s + line.end);
+            }
         }
     }
     // The aim camera's crosshair, at the centre, red while it lies on an enemy.
@@ -274,26 +260,29 @@ void UiOverlay::draw(Vec2 screen) {
         break;
     }
     // The local ad platform's placeholders say plainly what they are.
-    for (const AdPanel& p : ad_panels(screen)) {
-        const ImVec2 a(p.rect.x, p.rect.y), b(p.rect.x + p.rect.z, p.rect.y + p.rect.w);
-        dl->AddRectFilled(a, b,
-                          p.full_screen ? IM_COL32(20, 24, 30, 240) : IM_COL32(60, 60, 64, 230));
+    auto panel = [&](Vec4 r, const std::string& label, float px, bool full) {
+        const ImVec2 a(r.x, r.y), b(r.x + r.z, r.y + r.w);
+        dl->AddRectFilled(a, b, full ? IM_COL32(20, 24, 30, 240) : IM_COL32(60, 60, 64, 230));
         dl->AddRect(a, b, IM_COL32(250, 200, 40, 255), 0.0f, 0, 2.0f);
-        const float size = p.full_screen ? 32.0f : std::min(18.0f, p.rect.w * 0.4f);
-        const ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0.0f, p.label.c_str());
-        dl->AddText(ImGui::GetFont(), size,
-                    ImVec2(a.x + (p.rect.z - extent.x) * 0.5f, a.y + (p.rect.w - extent.y) * 0.5f),
-                    IM_COL32(250, 200, 40, 255), p.label.c_str());
-        if (p.full_screen) {
-            const Vec4 c = p.close_rect;
-            dl->AddRectFilled(ImVec2(c.x, c.y), ImVec2(c.x + c.z, c.y + c.w),
-                              IM_COL32(200, 60, 50, 255), 4.0f);
-            const float m = c.z * 0.28f;
-            dl->AddLine(ImVec2(c.x + m, c.y + m), ImVec2(c.x + c.z - m, c.y + c.w - m),
-                        IM_COL32_WHITE, 3.0f);
-            dl->AddLine(ImVec2(c.x + c.z - m, c.y + m), ImVec2(c.x + m, c.y + c.w - m),
-                        IM_COL32_WHITE, 3.0f);
-        }
+        ImFont* font = fonts_->at(px);
+        const ImVec2 extent = font->CalcTextSizeA(px, 1e9f, 0.0f, label.c_str());
+        dl->AddText(font, px,
+                    ImVec2(std::round(a.x + (r.z - extent.x) * 0.5f),
+                           std::round(a.y + (r.w - extent.y) * 0.5f)),
+                    IM_COL32(250, 200, 40, 255), label.c_str());
+    };
+    for (const engine::LayoutBanner& b : layout.banners())
+        panel(b.rect, b.label, banner_label_px(b), false);
+    if (const auto& ad = layout.full_screen_ad()) {
+        panel(ad->rect, ad->label, kFullScreenLabelPx, true);
+        const Vec4 c = ad->close_rect;
+        dl->AddRectFilled(ImVec2(c.x, c.y), ImVec2(c.x + c.z, c.y + c.w),
+                          IM_COL32(200, 60, 50, 255), 4.0f);
+        const float m = c.z * 0.28f;
+        dl->AddLine(ImVec2(c.x + m, c.y + m), ImVec2(c.x + c.z - m, c.y + c.w - m), IM_COL32_WHITE,
+                    3.0f);
+        dl->AddLine(ImVec2(c.x + c.z - m, c.y + m), ImVec2(c.x + m, c.y + c.w - m), IM_COL32_WHITE,
+                    3.0f);
     }
 }
 

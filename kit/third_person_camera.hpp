@@ -28,7 +28,7 @@ class ThirdPersonCamera : public engine::Component {
     ENGINE_COMPONENT(ThirdPersonCamera)
   public:
     engine::ObjectRef target;  // the character followed (unset: the camera stays put)
-    engine::Vec3 pivot_offset{0.0f, 1.6f, 0.0f};
+    engine::Vec3 pivot_offset{0.0f, 1.6f, 0.0f};  // from the target, turned with the heading
     float yaw = 0.0f;    // degrees
     float pitch = 0.0f;  // degrees, positive looks down
     float min_pitch = -60.0f;
@@ -68,6 +68,8 @@ class ThirdPersonCamera : public engine::Component {
     void on_late_update() override;
 
   private:
+    /// The point the camera orbits: body's position plus pivot_offset turned with the heading.
+    engine::Vec3 pivot_of(const engine::Object& body) const;
     /// How close to the pivot, along the view, the camera would be inside the followed
     /// character's body (its colliders, plus the near clip); 0 when the view misses the body.
     float body_clearance() const;

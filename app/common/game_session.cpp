@@ -7,9 +7,12 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/install/build_info.hpp"
+#include "app/install/install_layout.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/log_file.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/net/http.hpp"
 #include "engine/net/reachability.hpp"
@@ -58,20 +61,25 @@ GameSession::~GameSession() {
 }
 
 void GameSession::write_log_file(const std::string& line) {
-    if (!log_file_.is_open()) return;
-    log_file_ << utc_timestamp() << " " << line << "\n";
-    log_file_.flush();
+    if (log_file_) log_file_->write_line(utc_timestamp() + " " + line);
 }
 
 std::optional<int> GameSession::start(const AppOptions& o) {
-    // The data folder: the store and the log file live there. When it cannot be made, the store
-    // falls back to memory (and says so on the log) and the game still runs.
+    // The data folder: the store and the log file live there, and a run's first log line names
+    // the build. When the folder cannot be made (an unwritable home, say) the game still plays
+    // on a store in memory, and one line says so.
     data_dir_ = engine::resolve_data_dir(o.data_dir);
     std::error_code ec;
     std::filesystem::create_directories(data_dir_, ec);
-    if (ec) engine::log_warning("cannot create the data folder " + data_dir_ + ": " + ec.message());
-    log_file_.open(data_dir_ + "/ridgeline.log", std::ios::app);
-    engine::set_store(engine::open_store_file(data_dir_ + "/store.sqlite"));
+    if (ec) {
+        engine::log_warning("cannot create the data folder " + data_dir_ + " (" + ec.message() +
+                            "): progress is kept in memory for this run only, with no log file");
+        engine::set_store(engine::make_memory_store());
+    } else {
+        log_file_ = std::make_unique<engine::LogFile>(data_dir_ + "/ridgeline.log");
+        write_log_file(version_line("ridgeline"));
+        engine::set_store(engine::open_store_file(data_dir_ + "/store.sqlite"));
+    }
 
     engine::set_offline(o.offline);
     if (o.seed) {
@@ -81,12 +89,11 @@ std::optional<int> GameSession::start(const AppOptions& o) {
 
     engine::Platform::set_android(o.platform == "android");
     engine::Platform::set_content_dir(o.content_dir);
-    // The shipped (encrypted) copies are build products: with the compiled-in content folder,
+    // The shipped (encrypted) copies are build products: with the source tree's content folder,
     // and no streaming folder inside it, they come from the build tree.
-    if (!std::filesystem::is_directory(o.content_dir + "/streaming") &&
-        o.content_dir == RIDGELINE_CONTENT_DIR &&
-        std::filesystem::is_directory(RIDGELINE_BUILD_STREAMING_DIR))
-        engine::Platform::set_streaming_assets_dir(RIDGELINE_BUILD_STREAMING_DIR);
+    if (!std::filesystem::is_directory(o.content_dir + "/streaming"))
+        if (const std::string shipped = build_streaming_dir_for(o.content_dir); !shipped.empty())
+            engine::Platform::set_streaming_assets_dir(shipped);
     engine::Platform::set_persistent_data_dir(data_dir_);
 
     try {
@@ -99,9 +106,9 @@ std::optional<int> GameSession::start(const AppOptions& o) {
     }
     // The game's build settings (application identifier, links, the shipped copy's pass phrase).
     try {
-        load_game_settings(o.content_dir + "/config/settings.yaml");
+        load_game_settings(o.content_dir + "/config/settings.yaml", "content/config/settings.yaml");
     } catch (const std::exception& e) {
-        out_ << "error: content/config/settings.yaml: " << e.what() << "\n" << std::flush;
+        out_ << "error: " << e.what() << "\n" << std::flush;
         return engine::kConsoleBadInput;
     }
     engine::runtime().hooks().after_update = [] { engine::Http::instance().poll(); };

@@ -32,6 +32,7 @@ namespace engine {
 struct SceneEntry {
     std::string name;
     std::string file;  // relative to the content folder
+    int line = 0;      // of its entry in build.yaml
 };
 
 /// Hooks that services (physics, network, front-end) hang into the frame.
@@ -180,6 +181,13 @@ private:
     void run_routines();
     const Data& template_data(const std::string& name, const Data* where);
     Object& build_object(const Data& node, Object* parent, class BuildScope& scope);
+    /// The one way a template becomes objects: in a scene, inside another template, and in
+    /// instantiate(). Throws ContentError; leaves nothing behind when it does.
+    Object& build_template_copy(const std::string& name, const Data* where, Object* parent,
+                                std::vector<Object*>& built);
+    void build_children(const Data& node, Object& o, class BuildScope& scope);
+    /// Builds a copy of each template with no lifecycle steps, and throws the copies away.
+    void check_template_builds(const std::vector<std::string>& names);
     void apply_components(const Data& list, Object& o, class BuildScope& scope, bool overriding);
     void build_scene(const Data& doc, const std::string& name, int index);
 

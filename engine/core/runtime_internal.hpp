@@ -179,6 +179,7 @@ struct Runtime::Impl {
     std::map<std::string, Data, std::less<>> registered_templates;  // process-wide
     std::map<std::string, Data, std::less<>> scene_templates;       // this scene's own
     std::map<std::string, Data, std::less<>> template_cache;        // parsed files
+    std::vector<std::string> templates_open;  // being copied now, outermost first
     int building = 0;  // > 0 while a scene or copy is being built: no lifecycle steps yet
     PassList passes[kPassCount];
     std::uint64_t roots_version = 0;  // moves whenever a root is removed

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/core/file_read.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/runtime_internal.hpp"
@@ -57,7 +58,6 @@ public:
         fixups_.clear();
     }
 
-    void set_root(Object* r) { root_ = r; }
     std::vector<Object*> built;  // every object made, in file order
 
 private:
@@ -204,7 +204,12 @@ const Data& Runtime::template_data(const std::string& name, const Data* where) {
         if (where) where->fail("no template named '" + name + "'");
         throw ContentError("no template named '" + name + "'");
     }
-    Data d = Data::parse_file(path, "content/" + rel);
+    FileRead file = read_regular_file(path);
+    if (!file.ok) {
+        if (where) where->fail("template '" + name + "': cannot read " + rel + ": " + file.error);
+        throw ContentError("content/" + rel, 0, "cannot read file: " + file.error);
+    }
+    Data d = Data::parse_text(file.bytes, "content/" + rel);
     return impl_->template_cache.emplace(name, std::move(d)).first->second;
 }
 
@@ -242,78 +247,103 @@ void Runtime::apply_components(const Data& list, Object& o, BuildScope& scope, b
     }
 }
 
-Object& Runtime::build_object(const Data& node, Object* parent, BuildScope& scope) {
-    check_keys(node);
-    Object* obj = nullptr;
-    if (const Data* t = node.find("template")) {
-        if (!t->is_scalar()) t->fail("template must be a name");
-        const Data& tdata = template_data(t->scalar, t);
-        // The copy resolves its own references inside itself.
-        BuildScope inner(*this, nullptr);
-        Object& root = create_object("", parent);
-        inner.set_root(&root);
-        inner.built.push_back(&root);
+void Runtime::build_children(const Data& node, Object& o, BuildScope& scope) {
+    const Data* kids = node.find("children");
+    if (!kids) return;
+    if (!kids->is_list()) kids->fail("children must be a list");
+    for (const Data& k : kids->items) build_object(k, &o, scope);
+}
+
+Object& Runtime::build_template_copy(const std::string& name, const Data* where, Object* parent,
+                                     std::vector<Object*>& built) {
+    // The templates being copied right now, outermost first: a name that is already among them
+    // would copy itself for ever.
+    std::vector<std::string>& open = impl_->templates_open;
+    if (auto loop = std::find(open.begin(), open.end(), name); loop != open.end()) {
+        std::string chain;
+        for (auto it = loop; it != open.end(); ++it) chain += *it + " -> ";
+        const std::string what = "template '" + name + "' contains itself (" + chain + name + ")";
+        if (where) where->fail(what);
+        throw ContentError(what);
+    }
+    const Data& tdata = template_data(name, where);
+    open.push_back(name);
+    struct Close {
+        std::vector<std::string>& open;
+        ~Close() { open.pop_back(); }
+    } close{open};
+
+    // The copy resolves its own references inside itself.
+    Object& root = create_object("", parent);
+    BuildScope inner(*this, &root);
+    inner.built.push_back(&root);
+    try {
         check_keys(tdata);
         read_flags(tdata, root, inner);
         read_transform(tdata, root, inner);
-        if (root.name().empty()) root.set_name(t->scalar);
+        if (root.name().empty()) root.set_name(name);
         if (const Data* comps = tdata.find("components")) apply_components(*comps, root, inner, false);
-        if (const Data* kids = tdata.find("children")) {
-            if (!kids->is_list()) kids->fail("children must be a list");
-            for (const Data& k : kids->items) build_object(k, &root, inner);
-        }
+        build_children(tdata, root, inner);
         inner.finish();
-        scope.built.insert(scope.built.end(), inner.built.begin(), inner.built.end());
-        obj = &root;
+    } catch (...) {
+        // A copy that failed half way is not left behind.
+        destroy_now(root);
+        throw;
+    }
+    built.insert(built.end(), inner.built.begin(), inner.built.end());
+    return root;
+}
+
+Object& Runtime::build_object(const Data& node, Object* parent, BuildScope& scope) {
+    check_keys(node);
+    const Data* t = node.find("template");
+    Object* obj = nullptr;
+    if (t) {
+        if (!t->is_scalar()) t->fail("template must be a name");
+        obj = &build_template_copy(t->scalar, t, parent, scope.built);
     } else {
         obj = &create_object("", parent);
         scope.built.push_back(obj);
     }
+    // What the node says overrides the template's flags and transform, sets fields on the
+    // copy's components, and adds children.
     read_flags(node, *obj, scope);
     read_transform(node, *obj, scope);
-    if (const Data* comps = node.find("components"))
-        apply_components(*comps, *obj, scope, node.find("template") != nullptr);
-    if (const Data* kids = node.find("children")) {
-        if (!kids->is_list()) kids->fail("children must be a list");
-        for (const Data& k : kids->items) build_object(k, obj, scope);
-    }
+    if (const Data* comps = node.find("components")) apply_components(*comps, *obj, scope, t != nullptr);
+    build_children(node, *obj, scope);
     return *obj;
 }
 
 Object& Runtime::instantiate(const TemplateRef& t, Vec3 position, Quat rotation, Object* parent) {
     if (!t) throw MissingReference("unset template reference");
-    const Data& tdata = template_data(t.name, nullptr);
-    BuildScope scope(*this, nullptr);
+    std::vector<Object*> built;
     Object* made = nullptr;
-    Object* partial = nullptr;
     ++impl_->building;
     try {
-        Object& root = create_object("", parent);
-        partial = &root;
-        scope.set_root(&root);
-        scope.built.push_back(&root);
-        check_keys(tdata);
-        read_flags(tdata, root, scope);
-        read_transform(tdata, root, scope);
-        if (root.name().empty()) root.set_name(t.name);
-        if (const Data* comps = tdata.find("components")) apply_components(*comps, root, scope, false);
-        if (const Data* kids = tdata.find("children")) {
-            if (!kids->is_list()) kids->fail("children must be a list");
-            for (const Data& k : kids->items) build_object(k, &root, scope);
-        }
-        scope.finish();
-        root.set_position(position);
-        root.set_rotation(rotation);
-        made = &root;
+        made = &build_template_copy(t.name, nullptr, parent, built);
     } catch (...) {
         --impl_->building;
-        // A copy that failed half way is not left in the scene.
-        if (partial) destroy_now(*partial);
         throw;
     }
     --impl_->building;
-    create_and_enable(scope.built);
+    made->set_position(position);
+    made->set_rotation(rotation);
+    create_and_enable(built);
     return *made;
+}
+
+void Runtime::check_template_builds(const std::vector<std::string>& names) {
+    ++impl_->building;
+    try {
+        for (const std::string& name : names) {
+            std::vector<Object*> built;
+            destroy_now(build_template_copy(name, nullptr, nullptr, built));
+        }
+    } catch (...) {
+        --impl_->building;
+        throw;
+    }
+    --impl_->building;
 }
 
 void Runtime::build_scene(const Data& doc, const std::string& name, int index) {
@@ -363,9 +393,23 @@ void Runtime::set_content_dir(const std::string& dir) {
     for (const Data& s : scenes->items) {
         if (!s.is_map() || s.entries.size() != 1 || !s.entries[0].second.is_scalar())
             s.fail("a build entry is 'SceneName: file.yaml'");
-        build_list_.push_back(SceneEntry{s.entries[0].first, s.entries[0].second.scalar});
+        build_list_.push_back(SceneEntry{s.entries[0].first, s.entries[0].second.scalar, s.line});
     }
 }
+
+namespace {
+
+// A scene file of the build list; a file that cannot be read is reported at the build list's
+// line that names it.
+std::shared_ptr<const Data> read_scene_file(const std::string& content_dir, const SceneEntry& e) {
+    FileRead file = read_regular_file(content_dir + "/" + e.file);
+    if (!file.ok)
+        throw ContentError("content/build.yaml", e.line,
+                           "scene '" + e.name + "': cannot read " + e.file + ": " + file.error);
+    return std::make_shared<const Data>(Data::parse_text(file.bytes, "content/" + e.file));
+}
+
+}  // namespace
 
 void Runtime::load_scene(std::string_view name) { pending_scene_ = std::string(name); }
 
@@ -391,8 +435,7 @@ void Runtime::load_scene_now(std::string_view name) {
     if (auto it = impl_->scene_cache.find(e.file); it != impl_->scene_cache.end()) {
         doc = it->second;
     } else {
-        doc = std::make_shared<const Data>(
-            Data::parse_file(content_dir_ + "/" + e.file, "content/" + e.file));
+        doc = read_scene_file(content_dir_, e);
     }
     clear_scene();
     build_scene(*doc, e.name, index);
@@ -407,16 +450,20 @@ void Runtime::load_scene_file_now(const std::string& path, const std::string& na
 void Runtime::validate_content() {
     // Build every scene once, with no lifecycle steps, and throw away the result.
     for (const SceneEntry& e : build_list_) {
-        auto parsed = std::make_shared<const Data>(
-            Data::parse_file(content_dir_ + "/" + e.file, "content/" + e.file));
+        auto parsed = read_scene_file(content_dir_, e);
         impl_->scene_cache[e.file] = parsed;
         const Data& doc = *parsed;
         // The same checks as a real load, so that content that passes here also loads.
         const Data* objs = check_scene_shape(doc);
         auto saved_templates = impl_->scene_templates;
         impl_->scene_templates.clear();
-        if (const Data* ts = doc.find("templates"))
-            for (auto& [tname, tnode] : ts->entries) impl_->scene_templates[tname] = tnode;
+        std::vector<std::string> own_templates;
+        if (const Data* ts = doc.find("templates")) {
+            for (auto& [tname, tnode] : ts->entries) {
+                impl_->scene_templates[tname] = tnode;
+                own_templates.push_back(tname);
+            }
+        }
         BuildScope scope(*this, nullptr);
         ++impl_->building;
         const std::vector<Object*> before = roots();
@@ -432,16 +479,24 @@ void Runtime::validate_content() {
         }
         destroy_all_now(made);
         --impl_->building;
+        // The scene's own templates build too, even those only copied during play.
+        try {
+            check_template_builds(own_templates);
+        } catch (...) {
+            impl_->scene_templates = std::move(saved_templates);
+            throw;
+        }
         impl_->scene_templates = std::move(saved_templates);
     }
-    // Every template file parses and builds too.
+    // Every template file parses and builds too: one copied only during play (an effect made
+    // on a hit) would otherwise fail for the first time in the middle of a level.
     const std::string tdir = content_dir_ + "/templates";
     if (std::filesystem::is_directory(tdir)) {
         std::vector<std::string> names;
         for (auto& f : std::filesystem::directory_iterator(tdir))
             if (f.path().extension() == ".yaml") names.push_back(f.path().stem().string());
         std::sort(names.begin(), names.end());
-        for (auto& n : names) template_data(n, nullptr);
+        check_template_builds(names);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/platform/platform.hpp"
 
 namespace engine {
 
@@ -21,24 +22,24 @@ void set_ui_screen_size(Vec2 size) {
     g_screen_size = glm::max(size, Vec2(1.0f));
 }
 
-Vec4 UiRect::resolve(Vec4 parent) const {
+Vec4 Rect::resolve(Vec4 parent, float scale) const {
     const Vec2 porigin(parent.x, parent.y);
     const Vec2 psize(parent.z, parent.w);
     const Vec2 lo = porigin + anchor_min * psize;
     const Vec2 hi = porigin + anchor_max * psize;
     // Between split anchors the size grows the anchored span; at one anchor point it is absolute.
-    const Vec2 sz = glm::max((hi - lo) + size, Vec2(0.0f));
+    const Vec2 sz = glm::max((hi - lo) + size * scale, Vec2(0.0f));
     const Vec2 anchor_point = lo + (hi - lo) * pivot;
-    const Vec2 origin = anchor_point + offset - sz * pivot;
+    const Vec2 origin = anchor_point + offset * scale - sz * pivot;
     return Vec4(origin.x, origin.y, sz.x, sz.y);
 }
 
-void UiRect::describe(RecordBuilder<UiRect>& r) {
-    r.field("anchor_min", &UiRect::anchor_min);
-    r.field("anchor_max", &UiRect::anchor_max);
-    r.field("offset", &UiRect::offset);
-    r.field("size", &UiRect::size);
-    r.field("pivot", &UiRect::pivot);
+void Rect::describe(TypeBuilder<Rect>& t) {
+    t.field("anchor_min", &Rect::anchor_min);
+    t.field("anchor_max", &Rect::anchor_max);
+    t.field("offset", &Rect::offset);
+    t.field("size", &Rect::size);
+    t.field("pivot", &Rect::pivot);
 }
 
 Canvas* UiElement::canvas() const {
@@ -54,19 +55,29 @@ bool UiElement::visible() const {
 }
 
 Vec4 UiElement::screen_rect() const {
-    Vec4 parent(0.0f, 0.0f, g_screen_size.x, g_screen_size.y);
-    for (Object* o = object().parent(); o; o = o->parent())
-        if (auto* e = o->get_component<UiElement>()) {
-            parent = e->screen_rect();
-            break;
-        }
-    return rect.resolve(parent);
+    // The rects from the canvas down to this object, each inside the one above.
+    std::vector<const Object*> chain;
+    const Canvas* c = nullptr;
+    for (const Object* o = &object(); o; o = o->parent()) {
+        if ((c = o->get_component<Canvas>())) break;
+        chain.push_back(o);
+    }
+    const float scale = c ? c->scale_for(g_screen_size.y) : 1.0f;
+    Vec4 r(0.0f, 0.0f, g_screen_size.x, g_screen_size.y);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (const Rect* rect = (*it)->get_component<Rect>()) r = rect->resolve(r, scale);
+    return r;
 }
 
 // --- components ---------------------------------------------------------------------------
 
+float Canvas::scale_for(float window_height) const {
+    return reference_height > 0.0f ? window_height / reference_height : 1.0f;
+}
+
 void Canvas::describe(TypeBuilder<Canvas>& t) {
     t.field("sort_order", &Canvas::sort_order);
+    t.field("reference_height", &Canvas::reference_height);
 }
 
 void Image::set_fill_amount(float f) {
@@ -74,17 +85,21 @@ void Image::set_fill_amount(float f) {
 }
 
 void Image::describe(TypeBuilder<Image>& t) {
-    t.field("rect", static_cast<UiRect Image::*>(&Image::rect));
     t.field("color", &Image::color);
     t.field("sprite", &Image::sprite);
     t.field("fill_amount", &Image::fill_amount);
     t.field("fill_method", &Image::fill_method);
     t.field("preserve_aspect", &Image::preserve_aspect);
+    t.field("blocks_pointer", &Image::blocks_pointer);
+}
+
+void Text::on_create() {
+    if (!desktop_text.empty() && !Platform::is_android()) text = desktop_text;
 }
 
 void Text::describe(TypeBuilder<Text>& t) {
-    t.field("rect", static_cast<UiRect Text::*>(&Text::rect));
     t.field("text", &Text::text);
+    t.field("desktop_text", &Text::desktop_text);
     t.field("font_size", &Text::font_size);
     t.field("color", &Text::color);
     t.field("alignment", &Text::alignment);
@@ -252,7 +267,6 @@ void Button::remove_all_listeners() {
 }
 
 void Button::describe(TypeBuilder<Button>& t) {
-    t.field("rect", static_cast<UiRect Button::*>(&Button::rect));
     t.field("interactable", &Button::interactable);
     t.field("on_click", &Button::on_click);
     t.op("click", &Button::click_op);
@@ -262,6 +276,8 @@ void Button::click_op() {
     click();
 }
 
+ENGINE_REGISTER_COMPONENT(Rect)
+ENGINE_REGISTER_COMPONENT(TouchOnly)
 ENGINE_REGISTER_COMPONENT(Canvas)
 ENGINE_REGISTER_COMPONENT(Image)
 ENGINE_REGISTER_COMPONENT(Text)

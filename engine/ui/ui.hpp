@@ -3,8 +3,9 @@
 // These are data: the front-end draws them; headless, they keep their state so that tests and
 // the console can ask.
 //
-// Screen coordinates are pixels from the bottom-left corner; anchors are fractions of the
-// parent rectangle (the nearest UI element above, else the screen).
+// Screen rects are pixels from the bottom-left corner; each object under a canvas has one rect
+// (its Rect component, else its parent's), and the layout (engine/ui/layout.hpp) turns them
+// into window pixels for drawing and hit-testing.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,22 +98,40 @@ struct Codec<TextureRef> {
 
 // --- layout -------------------------------------------------------------------------------------
 
-/// Where a UI element sits: anchors as fractions of the parent rectangle, an offset in pixels
-/// from the anchor point, a size in pixels (added to the anchored span when the anchors
-/// differ), and the pivot (0..1) that the offset places.
-struct UiRect {
-    Vec2 anchor_min{0.5f, 0.5f};
-    Vec2 anchor_max{0.5f, 0.5f};
+/// Where an object's screen elements sit: one rect per object, shared by its Image, Text and
+/// Button, which are drawn and hit exactly there (see engine/ui/layout.hpp). Anchors are
+/// fractions of the parent object's rect (x right, y up from its bottom-left corner); offset
+/// and size are pixels of the canvas's reference height, scaled with the window. Between split
+/// anchors the size grows (or, negative, shrinks) the anchored span; at one anchor point it is
+/// the whole size. The pivot (0..1) is the point of the rect that the offset places.
+///
+/// Defaults fill the parent, so an object without a Rect (a group) passes its parent's rect on.
+class Rect : public Component {
+    ENGINE_COMPONENT(Rect)
+  public:
+    Vec2 anchor_min{0.0f, 0.0f};
+    Vec2 anchor_max{1.0f, 1.0f};
     Vec2 offset{0.0f, 0.0f};
-    Vec2 size{100.0f, 100.0f};
+    Vec2 size{0.0f, 0.0f};
     Vec2 pivot{0.5f, 0.5f};
 
-    /// The rectangle (x, y, width, height) inside a parent rectangle.
-    Vec4 resolve(Vec4 parent) const;
-    static void describe(RecordBuilder<UiRect>& r);
+    /// The rect (x, y from the bottom-left, width, height) inside parent, offset and size
+    /// multiplied by scale.
+    Vec4 resolve(Vec4 parent, float scale = 1.0f) const;
+    static void describe(TypeBuilder<Rect>& t);
 };
 
-/// Size of the screen in pixels that UI layout uses (the front-end sets the window's).
+/// Marks an object as a touch control: it and everything below it are laid out (drawn and hit)
+/// only on a touch platform (android). Its activity is left alone, so the game's logic that
+/// switches these controls works the same everywhere.
+class TouchOnly : public Component {
+    ENGINE_COMPONENT(TouchOnly)
+  public:
+    static void describe(TypeBuilder<TouchOnly>&) {}
+};
+
+/// Size of the window in pixels that UI layout uses (the front-end sets the window's; headless
+/// it stays at 1280 x 720 unless a caller sets it).
 Vec2 ui_screen_size();
 void set_ui_screen_size(Vec2 size);
 
@@ -121,24 +140,30 @@ enum class TextAlignment { Left, Center, Right };
 
 class Canvas;
 
-/// Common part of every screen element: its rectangle and the canvas it belongs to.
+/// Common part of every screen element: the canvas it belongs to. Its place is its object's
+/// Rect.
 class UiElement : public Component {
   public:
-    UiRect rect;
-
     /// The nearest Canvas on this object or above, or nullptr.
     Canvas* canvas() const;
     /// Shown: active and enabled, under an active and enabled canvas.
     bool visible() const;
-    /// The rectangle on screen in pixels (x, y, width, height).
+    /// The object's rect on screen in pixels (x, y from the bottom-left, width, height), at
+    /// ui_screen_size(); the same rect the layout draws and hits.
     Vec4 screen_rect() const;
 };
 
-/// A screen layer; every UI element below it belongs to it.
+/// A screen layer: the whole window. Every UI element below it belongs to it (down to the next
+/// canvas). Sizes below it are pixels at reference_height, scaled by the window's height over
+/// it; 0 keeps them in window pixels.
 class Canvas : public Component {
     ENGINE_COMPONENT(Canvas)
   public:
     int sort_order = 0;
+    float reference_height = 720.0f;
+
+    /// Window pixels per reference pixel at a window height.
+    float scale_for(float window_height) const;
     static void describe(TypeBuilder<Canvas>& t);
 };
 
@@ -151,22 +176,30 @@ class Image : public UiElement {
     float fill_amount = 1.0f;
     FillMethod fill_method = FillMethod::None;
     bool preserve_aspect = false;
+    /// Takes the pointer where it shows (alpha above 0): what lies below is not reached there.
+    /// Off for overlays over the 3D view (the scope, a tint, a fade, the crosshair).
+    bool blocks_pointer = true;
 
     /// Sets the fill amount, clamped to 0..1.
     void set_fill_amount(float f);
     static void describe(TypeBuilder<Image>& t);
 };
 
-/// A line of text.
+/// A text, wrapped at its rect's width and centred in its height. font_size is in reference
+/// pixels like the rect.
 class Text : public UiElement {
     ENGINE_COMPONENT(Text)
   public:
     std::string text;
+    /// Shown instead of text on the desktop platform, when set: content that speaks of tapping
+    /// names the mouse and keys there. Applied when the component is created.
+    std::string desktop_text;
     int font_size = 14;
     Vec4 color{0.93f, 0.93f, 0.88f, 1.0f};  // light: the game's panels are dark
     TextAlignment alignment = TextAlignment::Left;
 
     void set_text(std::string t) { text = std::move(t); }
+    void on_create() override;
     static void describe(TypeBuilder<Text>& t);
 };
 
@@ -192,7 +225,7 @@ struct Codec<ButtonBinding> {
     static std::string write(const ButtonBinding& v);
 };
 
-/// A pressable element.
+/// A pressable element, hit in its object's rect (where its Image and Text are drawn).
 class Button : public UiElement {
     ENGINE_COMPONENT(Button)
   public:

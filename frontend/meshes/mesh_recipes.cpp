@@ -23,7 +23,7 @@ using engine::Vec4;
 const std::vector<std::string>& mesh_kinds() {
     static const std::vector<std::string> kinds{"terrain",    "tree",    "rock",    "building",
                                                 "deer",       "soldier", "vehicle", "barrel",
-                                                "checkpoint", "bullet"};
+                                                "checkpoint", "bullet",  "stand",   "fence"};
     return kinds;
 }
 
@@ -291,6 +291,84 @@ void building(Builder& b, const MeshRecipe&) {
         b.box(Mat4(1.0f), Vec3(x - 0.5f, 1.3f, d), Vec3(x + 0.5f, 2.3f, d + 0.05f), glass);
 }
 
+/// A square beam of half-width thick from a to b.
+void beam(Builder& b, Vec3 a, Vec3 c, float thick, Vec4 color) {
+    const Vec3 d = c - a;
+    const float length = glm::length(d);
+    if (length <= 0.0f) return;
+    const Vec3 y = d / length;
+    const Vec3 x = glm::normalize(glm::cross(y, std::abs(y.z) < 0.9f ? Vec3(0, 0, 1) : Vec3(1, 0, 0)));
+    const Vec3 z = glm::cross(x, y);
+    const Mat4 m(Vec4(x, 0), Vec4(y, 0), Vec4(z, 0), Vec4(a, 1));
+    b.box(m, Vec3(-thick, 0, -thick), Vec3(thick, length, thick), color);
+}
+
+/// A hunter's high seat: four legs braced crosswise, a deck 3 m square whose top is 5.95 m up
+/// (the hunter stands on it at 6 m), a railing with the rifle rest in front (+z) and a ladder
+/// at the back. Open above, so that the hunter sees out over the rails.
+void stand(Builder& b, const MeshRecipe&) {
+    const Vec4 timber{0.52f, 0.38f, 0.24f, 1.0f}, planks{0.6f, 0.46f, 0.3f, 1.0f};
+    const float deck = 5.95f, half = 1.5f, leg = 1.3f;
+    for (float x : {-leg, leg})
+        for (float z : {-leg, leg}) b.box(Mat4(1.0f), Vec3(x - 0.09f, 0, z - 0.09f),
+                                          Vec3(x + 0.09f, deck - 0.2f, z + 0.09f), timber);
+    // Cross braces on the four sides, in two storeys.
+    for (float y0 : {0.3f, 2.9f}) {
+        const float y1 = y0 + 2.6f;
+        for (float s : {-leg, leg}) {
+            beam(b, Vec3(-leg, y0, s), Vec3(leg, y1, s), 0.04f, timber);
+            beam(b, Vec3(leg, y0, s), Vec3(-leg, y1, s), 0.04f, timber);
+            beam(b, Vec3(s, y0, -leg), Vec3(s, y1, leg), 0.04f, timber);
+            beam(b, Vec3(s, y0, leg), Vec3(s, y1, -leg), 0.04f, timber);
+        }
+    }
+    b.box(Mat4(1.0f), Vec3(-half, deck - 0.2f, -half), Vec3(half, deck, half), planks);
+    // The railing: corner posts, a top rail all round, a middle rail at the sides and back.
+    const float top = deck + 1.0f;
+    for (float x : {-half + 0.05f, half - 0.05f})
+        for (float z : {-half + 0.05f, half - 0.05f})
+            b.box(Mat4(1.0f), Vec3(x - 0.05f, deck, z - 0.05f), Vec3(x + 0.05f, top, z + 0.05f),
+                  timber);
+    for (float y : {top - 0.08f, deck + 0.5f}) {
+        b.box(Mat4(1.0f), Vec3(-half, y, -half), Vec3(-half + 0.08f, y + 0.08f, half), timber);
+        b.box(Mat4(1.0f), Vec3(half - 0.08f, y, -half), Vec3(half, y + 0.08f, half), timber);
+        b.box(Mat4(1.0f), Vec3(-half, y, -half), Vec3(half, y + 0.08f, -half + 0.08f), timber);
+    }
+    b.box(Mat4(1.0f), Vec3(-half, top - 0.1f, half - 0.2f), Vec3(half, top, half), planks);
+    // The ladder, leaning on the back of the deck.
+    const Vec3 foot(0, 0, -half - 1.4f), head(0, deck, -half);
+    for (float x : {-0.3f, 0.3f})
+        beam(b, foot + Vec3(x, 0, 0), head + Vec3(x, 0, 0), 0.04f, timber);
+    for (int i = 1; i < 14; ++i) {
+        const Vec3 p = glm::mix(foot, head, static_cast<float>(i) / 14.0f);
+        b.box(Mat4(1.0f), p + Vec3(-0.3f, -0.02f, -0.02f), p + Vec3(0.3f, 0.02f, 0.02f), timber);
+    }
+}
+
+/// A wire fence 12 m long along x and 2.2 m high: a concrete footing, steel posts every 2 m,
+/// strands of wire between them and barbed wire on top.
+void fence(Builder& b, const MeshRecipe&) {
+    const Vec4 steel{0.42f, 0.43f, 0.45f, 1.0f}, wire{0.62f, 0.63f, 0.6f, 1.0f};
+    const Vec4 concrete{0.6f, 0.58f, 0.55f, 1.0f};
+    const float half = 6.0f, height = 2.2f;
+    b.box(Mat4(1.0f), Vec3(-half, 0, -0.12f), Vec3(half, 0.3f, 0.12f), concrete);
+    for (int i = 0; i <= 6; ++i) {
+        const float x = -half + 2.0f * static_cast<float>(i);
+        b.box(Mat4(1.0f), Vec3(x - 0.05f, 0, -0.05f), Vec3(x + 0.05f, height, 0.05f), steel);
+        // The top bends outward and carries the barbed wire.
+        beam(b, Vec3(x, height, 0), Vec3(x, height + 0.4f, -0.3f), 0.03f, steel);
+    }
+    for (float y = 0.5f; y < height; y += 0.3f)
+        b.box(Mat4(1.0f), Vec3(-half, y, -0.01f), Vec3(half, y + 0.015f, 0.01f), wire);
+    for (float x = -half + 0.25f; x < half; x += 0.25f)
+        b.box(Mat4(1.0f), Vec3(x - 0.008f, 0.3f, -0.01f), Vec3(x + 0.008f, height, 0.01f), wire);
+    for (float t : {0.33f, 0.66f, 1.0f}) {
+        const Vec3 p(0, height + 0.4f * t, -0.3f * t);
+        b.box(Mat4(1.0f), Vec3(-half, p.y, p.z - 0.01f), Vec3(half, p.y + 0.02f, p.z + 0.01f),
+              wire);
+    }
+}
+
 /// One leg hanging from a hip at (x, y, z), swung by angle degrees about x.
 void leg(Builder& b, Vec3 hip, float length, float thick, float angle, Vec4 color) {
     const Mat4 m = translate(hip) * rotate_x(angle);
@@ -401,6 +479,8 @@ Vec4 main_color(std::string_view kind) {
     if (kind == "checkpoint") return Vec4(0.95f, 0.78f, 0.1f, 1.0f);
     if (kind == "bullet") return Vec4(0.8f, 0.62f, 0.25f, 1.0f);
     if (kind == "terrain") return Vec4(0.3f, 0.47f, 0.2f, 1.0f);
+    if (kind == "stand") return Vec4(0.52f, 0.38f, 0.24f, 1.0f);
+    if (kind == "fence") return Vec4(0.42f, 0.43f, 0.45f, 1.0f);
     return Vec4(1.0f);
 }
 
@@ -455,6 +535,10 @@ engine::MeshPtr build_mesh(const MeshRecipe& r, const Pose& pose) {
         checkpoint(b, r);
     else if (r.kind == "bullet")
         bullet(b, r);
+    else if (r.kind == "stand")
+        stand(b, r);
+    else if (r.kind == "fence")
+        fence(b, r);
     auto m = b.finish(r.kind);
     if (r.kind == "rock") {
         // The lump's jitter decides how low it reaches; set it down on the ground.

@@ -1,7 +1,5 @@
 #include "game/ads/AdIDs.hpp"
 
-#include <yaml-cpp/yaml.h>
-
 #include <algorithm>
 
 namespace WexAdSdk {
@@ -13,19 +11,34 @@ bool AdIDs::is_valid_pass_phrase(const std::string& text) {
     return text.size() == 16 && std::all_of(text.begin(), text.end(), alnum);
 }
 
-void AdIDs::load_settings(const std::string& path) {
-    YAML::Node root;
+engine::Data AdIDs::read_settings(const std::string& path, const std::string& label) {
     try {
-        root = YAML::LoadFile(path);
-    } catch (const YAML::Exception& e) {
-        throw SettingsError(path + ": " + e.what());
+        engine::Data root = engine::Data::parse_file(path, label);
+        if (!root.is_map()) root.fail("the settings file is a map of name: value");
+        return root;
+    } catch (const engine::ContentError& e) {
+        throw SettingsError(e.what());
     }
-    const YAML::Node node = root["cipher_pass_phrase"];
-    if (!node || !node.IsScalar()) throw SettingsError(path + ": no cipher_pass_phrase");
-    const std::string phrase = node.as<std::string>();
+}
+
+std::string AdIDs::settings_text(const engine::Data& root, const char* key) {
+    const engine::Data* node = root.find(key);
+    try {
+        if (!node) root.fail(std::string("no ") + key);
+        if (!node->is_scalar()) node->fail(std::string(key) + " must be a text");
+    } catch (const engine::ContentError& e) {
+        throw SettingsError(e.what());
+    }
+    return node->scalar;
+}
+
+void AdIDs::load_settings(const std::string& path, const std::string& label) {
+    const engine::Data root = read_settings(path, label.empty() ? path : label);
+    const std::string phrase = settings_text(root, "cipher_pass_phrase");
     if (!is_valid_pass_phrase(phrase)) {
         // The value itself stays out of the message: it is a secret.
-        throw SettingsError(path + ":" + std::to_string(node.Mark().line + 1) +
+        const engine::Data& node = *root.find("cipher_pass_phrase");
+        throw SettingsError(node.file + ":" + std::to_string(node.line) +
                             ": cipher_pass_phrase must be 16 ASCII letters and digits");
     }
     Cipher_Passwords = phrase;

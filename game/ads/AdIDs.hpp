@@ -62,7 +62,12 @@ class AdIDs {
 
     /// Reads the build setting "cipher_pass_phrase" (16 ASCII letters and digits) from the YAML
     /// settings file into Cipher_Passwords; throws SettingsError without echoing the value.
-    static void load_settings(const std::string& path);
+    /// label names the file in errors ("FILE:LINE: what"; the path when empty).
+    static void load_settings(const std::string& path, const std::string& label = "");
+    /// The settings file as a map; throws SettingsError "FILE:LINE: what" (label names it).
+    static engine::Data read_settings(const std::string& path, const std::string& label);
+    /// The text under key of the settings; throws SettingsError at the line when it is not one.
+    static std::string settings_text(const engine::Data& root, const char* key);
     /// True when text is a usable pass phrase: exactly 16 ASCII letters and digits.
     static bool is_valid_pass_phrase(const std::string& text);
     /// The console view: every field but the pass phrase.

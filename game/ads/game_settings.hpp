@@ -12,7 +12,8 @@ struct GameSettings {
 };
 
 /// Reads the settings file into game_settings() and its pass phrase into
-/// AdIDs::Cipher_Passwords; throws WexAdSdk::SettingsError (never echoing the pass phrase).
-const GameSettings& load_game_settings(const std::string& path);
+/// AdIDs::Cipher_Passwords; throws WexAdSdk::SettingsError "FILE:LINE: what" (label names the
+/// file; the path when empty), never echoing the pass phrase.
+const GameSettings& load_game_settings(const std::string& path, const std::string& label = "");
 /// The settings loaded last (all empty before load_game_settings; tests may assign to it).
 GameSettings& game_settings();

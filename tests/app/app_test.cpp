@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,8 +147,9 @@ TEST_F(AppTest, ABrokenContentFileStopsTheGameBeforeItStarts) {
         const char* from;
         const char* to;
         const char* error;
+        const char* file = "scenes/demo_start.yaml";
     };
-    // Each breaks one line of a copy of the demo start scene.
+    // Each breaks one line of a copy of the demo content.
     const Case cases[] = {
         {"      - DemoListener: {Label: director}", "      - DemoLisener: {Label: director}",
          "error: content/scenes/demo_start.yaml:17: unknown component class 'DemoLisener'"},
@@ -156,12 +159,21 @@ TEST_F(AppTest, ABrokenContentFileStopsTheGameBeforeItStarts) {
          "error: content/scenes/demo_start.yaml:12: no object at path 'Canvas/Flag'"},
         {"          MaxTicks: 3", "          MaxTicks: [3",
          "error: content/scenes/demo_start.yaml:"},
+        {"  - Demo_Next: scenes/demo_next.yaml", "  - Demo_Next: scenes/nosuch.yaml",
+         "error: content/build.yaml:4: scene 'Demo_Next': cannot read scenes/nosuch.yaml: No such "
+         "file or directory",
+         "build.yaml"},
+        {"app_name: Ridgeline", "app_nam: Ridgeline",
+         "error: content/config/settings.yaml:2: no app_name", "config/settings.yaml"},
+        {"app_name: Ridgeline", "app_name: Ridgeline\napp_name: Again",
+         "error: content/config/settings.yaml:4: duplicate key 'app_name' (first at line 3)",
+         "config/settings.yaml"},
     };
     for (const Case& c : cases) {
         const std::string content = tmp + "/content";
         fs::remove_all(content);
         fs::copy(kSource + "/tests/app/content", content, fs::copy_options::recursive);
-        const std::string scene = content + "/scenes/demo_start.yaml";
+        const std::string scene = content + "/" + c.file;
         std::ifstream in(scene);
         std::stringstream ss;
         ss << in.rdbuf();
@@ -197,6 +209,66 @@ TEST_F(AppTest, TheStoreAndTheLogFileLastAcrossRuns) {
     for (std::string l; std::getline(log, l);)
         if (l.size() > 21 && l.substr(21) == "Arrived at Demo_Next") ++arrivals;
     EXPECT_EQ(arrivals, 2);
+}
+
+TEST_F(AppTest, EveryRunOfTheLogFileStartsWithTheVersionLine) {
+    const GameRun v = run_game({"--version"});
+    ASSERT_EQ(v.status, 0) << v.out;
+    ASSERT_EQ(lines_of(v.out).size(), 1u) << v.out;
+    const std::string version = lines_of(v.out).front();
+    EXPECT_TRUE(std::regex_match(
+        version, std::regex(R"(ridgeline \d+\.\d+\.\d+ \(commit ([0-9a-f]+(-dirty)?|unknown)\))")))
+        << version;
+
+    for (int run = 0; run < 2; ++run) ASSERT_EQ(script("scene Demo_Next\nstep\n").status, 0);
+    std::ifstream log(data + "/ridgeline.log");
+    std::vector<std::string> texts;  // the lines without their time stamps
+    for (std::string l; std::getline(log, l);) texts.push_back(l.size() > 21 ? l.substr(21) : l);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), version);
+    const auto second = std::find(texts.begin() + 1, texts.end(), version);
+    ASSERT_NE(second, texts.end());
+    EXPECT_NE(std::find(texts.begin(), second, "Arrived at Demo_Next"), second);
+    EXPECT_NE(std::find(second, texts.end(), "Arrived at Demo_Next"), texts.end());
+}
+
+TEST_F(AppTest, WithoutAWritableHomeTheGamePlaysOnAndSaysSoOnce) {
+    // A home that is a file: no data folder can be made in it, whoever runs the test.
+    const std::string home = write("home", "");
+    const GameRun r = testing_support::run_process(
+        {kBinary, "--headless", "--offline", "--content", kSource + "/tests/app/content",
+         "--script",
+         write("s.rsc", "store set-int Coins 3\nscene Demo_Next\nstep\n"
+                        "expect store get-int Coins == 3\n")},
+        "", {"HOME=" + home, "XDG_DATA_HOME="});
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> complaints;
+    for (const std::string& l : lines_of(r.out))
+        if (l.rfind("log: [warning]", 0) == 0 || l.rfind("log: [error]", 0) == 0)
+            complaints.push_back(l);
+    ASSERT_EQ(complaints.size(), 1u) << r.out;
+    EXPECT_EQ(complaints.front().rfind("log: [warning] cannot create the data folder " + home +
+                                           "/.local/share/ridgeline (",
+                                       0),
+              0u)
+        << complaints.front();
+    EXPECT_NE(complaints.front().find("kept in memory for this run only"), std::string::npos);
+}
+
+// A full log file is turned over at the start of the next run, not appended to for ever.
+TEST_F(AppTest, AFullLogFileIsTurnedOver) {
+    fs::create_directories(data);
+    const std::string old_log(2 << 20, 'o');
+    std::ofstream(data + "/ridgeline.log") << old_log;
+    const GameRun r = script("scene Demo_Next\nstep\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_LT(fs::file_size(data + "/ridgeline.log"), 4096u);
+    EXPECT_EQ(fs::file_size(data + "/ridgeline.log.1"), old_log.size());
+    std::ifstream log(data + "/ridgeline.log");
+    int arrivals = 0;
+    for (std::string l; std::getline(log, l);)
+        if (l.size() > 21 && l.substr(21) == "Arrived at Demo_Next") ++arrivals;
+    EXPECT_EQ(arrivals, 1);
 }
 
 TEST_F(AppTest, WithoutAScriptTheStartSceneRunsUntilTheGameQuits) {

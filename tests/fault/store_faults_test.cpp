@@ -19,6 +19,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/store/store.hpp"
+#include "tests/support/game_process.hpp"
 
 namespace {
 
@@ -41,11 +42,13 @@ class TempDir {
     fs::path path_;
 };
 
-int kill_cycles() {
-    const char* v = std::getenv("RIDGELINE_KILL_CYCLES");
+int env_count(const char* name, int otherwise) {
+    const char* v = std::getenv(name);
     const int n = v ? std::atoi(v) : 0;
-    return n > 0 ? n : 30;
+    return n > 0 ? n : otherwise;
 }
+
+int kill_cycles() { return env_count("RIDGELINE_KILL_CYCLES", 30); }
 
 std::string integrity(const std::string& path) {
     sqlite3* db = nullptr;
@@ -173,6 +176,46 @@ TEST(StoreUnwritable, AFolderUnderAFileKeepsValuesInMemoryWithAClearLine) {
     // The rest of the run stays quiet: one line, not one per write.
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(fs::is_regular_file(blocker));
+}
+
+// Two copies of the game started at the same moment on a data folder that does not exist yet
+// (RIDGELINE_PAIR_STARTS pairs, 12 by default): both must use the one store file, so that
+// neither falls back to memory nor sets the other's new file aside, and both values last.
+TEST(StoreConcurrency, TwoGamesStartedAtOnceOnANewFolderLoseNothing) {
+    const int pairs = env_count("RIDGELINE_PAIR_STARTS", 12);
+    const std::string content = RIDGELINE_SOURCE_DIR "/tests/app/content";
+    for (int pair = 0; pair < pairs; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        TempDir dir;
+        const std::string data = (dir.path() / "data").string();
+        std::vector<std::string> scripts;
+        for (const char* key : {"First", "Second"}) {
+            scripts.push_back((dir.path() / (std::string(key) + ".rsc")).string());
+            std::ofstream(scripts.back()) << "store set-int " << key << " " << pair + 1 << "\n";
+        }
+        testing_support::ProcessRun runs[2];
+        std::thread second([&] {
+            runs[1] = testing_support::run_ridgeline(
+                {"--headless", "--offline", "--content", content, "--data-dir", data, "--script",
+                 scripts[1]});
+        });
+        runs[0] = testing_support::run_ridgeline({"--headless", "--offline", "--content", content,
+                                                  "--data-dir", data, "--script", scripts[0]});
+        second.join();
+        for (const auto& r : runs) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_EQ(r.out.find("store:"), std::string::npos) << r.out;
+        }
+        engine::LogCapture log;
+        auto s = engine::open_store_file(data + "/store.sqlite");
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+        EXPECT_EQ(s->get_int("First"), pair + 1);
+        EXPECT_EQ(s->get_int("Second"), pair + 1);
+        for (const auto& f : fs::directory_iterator(data))
+            EXPECT_EQ(f.path().filename().string().find(".corrupt-"), std::string::npos)
+                << f.path();
+        if (HasFailure()) break;
+    }
 }
 
 }  // namespace

@@ -12,16 +12,15 @@
 #include <sstream>
 #include <string>
 
+#include "app/install/build_info.hpp"
+#include "app/install/install_layout.hpp"
+#include "engine/core/file_read.hpp"
 #include "engine/store/store.hpp"
 #include "game/ads/AdIDs.hpp"
 #include "game/ads/QuorvaneAds.hpp"
 #include "game/ads/StringCipher.hpp"
 #include "game/ads/UtilsWexSdk.hpp"
 #include "game/ads/startup_reader.hpp"
-
-#ifndef RIDGELINE_SETTINGS_FILE
-#define RIDGELINE_SETTINGS_FILE "content/config/settings.yaml"
-#endif
 
 namespace {
 
@@ -31,12 +30,12 @@ struct ToolError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Only a regular file is read: a folder would read as an empty document, a FIFO would wait
+// for a writer, a device would never end.
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ToolError("cannot read " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    engine::FileRead file = engine::read_regular_file(path);
+    if (!file.ok) throw ToolError("cannot read " + path + ": " + file.error);
+    return std::move(file.bytes);
 }
 
 void write_file(const std::string& path, const std::string& text) {
@@ -46,8 +45,16 @@ void write_file(const std::string& path, const std::string& text) {
     if (!out) throw ToolError("cannot write " + path);
 }
 
+// The settings file defaults to the game's own: installed beside this tool, or the source tree's
+// when the tool runs from its build folder.
+std::string default_settings_file() {
+    const std::string content =
+        app::find_content_dir(app::content_search(RIDGELINE_INSTALLED_CONTENT));
+    return content.empty() ? "content/config/settings.yaml" : content + "/config/settings.yaml";
+}
+
 struct PassSource {
-    std::string settings = RIDGELINE_SETTINGS_FILE;
+    std::string settings = default_settings_file();
     std::string pass_file;
 
     std::string load() const {
@@ -210,6 +217,7 @@ std::string scramble(const std::string& id) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Produces and checks Ridgeline's ad configuration documents."};
+    app.set_version_flag("--version", app::version_line("ridgeline-config"));
     app.require_subcommand(1);
     PassSource pass;
     auto add_pass_options = [&](CLI::App* cmd) {

@@ -41,7 +41,7 @@ expect timescale == 1
 expect get UI:TimeController.enabled == true
 expect get UI:TimeController.timeToCompleteLevel == 60
 expect active Groups/G0 == true
-expect get UI/HUD/MissionText:Text.text != ""
+expect get UI/MissionText:Text.text != ""
 
 # Three deer: the shots land as the player's gun delivers them.
 hit Groups/G0/Deer1 1000
@@ -68,7 +68,7 @@ expect active UI/Dialogs/Success == true
 expect get UI:RX19_Game_Controller.State == Paused
 expect timescale == 0
 step
-expect get UI/HUD/Kills:Text.text == 6/6
+expect get UI/Mobile/HUD/Kills:Text.text == 6/6
 
 # Level 0 opened level 1; next goes through the menu, whose continue starts it.
 expect store get-int Unlocked == 1
@@ -81,7 +81,7 @@ expect get GlobalScripts.CurrLevelIndex == 1
 press Canvas/Main/Continue
 run 10.5
 expect get UI:RX19_Game_Controller.CurrentLevel == 1
-expect get UI/HUD/MissionText:Text.text == "Poachers hold a prisoner at the outpost. Take out the guards, carry the prisoner to the jeep, blow up the tank through its fuel barrel and reach the final checkpoint."
+expect get UI/MissionText:Text.text == "Poachers hold a prisoner at the outpost. Take out the guards, carry the prisoner to the jeep, blow up the tank through its fuel barrel and reach the final checkpoint."
 run 8
 press UI/Play
 expect get UI:TimeController.timeToCompleteLevel == 70

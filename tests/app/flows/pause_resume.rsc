@@ -9,7 +9,7 @@ expect timescale == 0
 expect get UI:RX19_Game_Controller.State == Paused
 expect active UI/Mobile/Controls == false
 expect active UI/Mobile/Pause == false
-get UI/HUD/Clock:Text.text
+get UI/Mobile/HUD/Clock:Text.text
 run 2
 expect active UI/Dialogs/Paused == true
 press UI/Dialogs/Paused/Resume

@@ -272,6 +272,7 @@ TEST_F(FramePasses, FreeingComponentsInThePassSkipsThemSafely) {
 }
 
 TEST_F(FramePasses, FailingUpdateIsLoggedOnceAndTheNextComponentStillRuns) {
+    allow_error_lines("Bad:Actor.on_update: missing Target reference");
     auto* bad = make_object("Bad").add_component<Actor>();
     bad->on_tick = [] { throw engine::MissingReference("missing Target reference"); };
     make_object("Good").add_component<Mover>()->label = "good";

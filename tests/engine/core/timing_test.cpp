@@ -180,6 +180,7 @@ TEST_F(Timing, WaitUntilWithACapturedSharedPointerResumesAndLetsGo) {
 }
 
 TEST_F(Timing, UnknownOperationIsReportedWithThePath) {
+    allow_error_lines("T:Timer: no operation 'Nope' to call");
     Timer& t = make_timer();
     t.invoke("Nope", 0.0f);
     step(2);
@@ -203,6 +204,7 @@ TEST_F(Timing, RoutinesWaitScaledOrRealTime) {
 }
 
 TEST_F(Timing, RoutinesStopOnDeactivationAndAfterAnException) {
+    allow_error_lines("T:Timer: routine ended: gone");
     Timer& t = make_timer();
     t.start_routine(t.counting());
     EXPECT_EQ(t.routine_steps, 1);  // runs at once up to its first wait
@@ -221,6 +223,7 @@ TEST_F(Timing, RoutinesStopOnDeactivationAndAfterAnException) {
 }
 
 TEST_F(Timing, AWaitConditionThatThrowsEndsTheRoutineWithALogLine) {
+    allow_error_lines("T:Timer: routine ended: missing Fader reference");
     Timer& t = make_timer();
     auto checks = std::make_shared<int>(0);
     t.start_routine(t.until_failing(checks));

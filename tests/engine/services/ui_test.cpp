@@ -114,6 +114,7 @@ TEST_F(Ui, BindingWithoutArgumentPassesTheZeroOfItsType) {
 }
 
 TEST_F(Ui, BindingToAStaticHolderNeedsNoTarget) {
+    expect_error_lines();  // the test counts them itself
     ClickTally::hits = ClickTally::added = 0;
     load_scene_text(R"(
 objects:
@@ -133,6 +134,7 @@ objects:
 }
 
 TEST_F(Ui, ShowAndHideRunInListOrderBetweenCalls) {
+    expect_error_lines();  // the test counts them itself
     load_scene_text(R"(
 objects:
   - name: Target
@@ -197,6 +199,7 @@ objects:
 }
 
 TEST_F(Ui, BadBindingsAreLoggedAndSkippedWhileTheRestFire) {
+    expect_error_lines();  // the test counts them itself
     load_scene_text(R"(
 objects:
   - name: Target
@@ -258,16 +261,17 @@ objects:
     children:
       - name: Img
         components:
+          - Rect: {anchor_min: [0, 1], anchor_max: [0, 1], offset: [10, -20], size: [64, 32], pivot: [0, 1]}
           - Image:
               color: [0.5, 0.25, 1, 0.75]
               sprite: white
               fill_amount: 0.4
               fill_method: Radial
               preserve_aspect: true
-              rect: {anchor_min: [0, 1], anchor_max: [0, 1], offset: [10, -20], size: [64, 32], pivot: [0, 1]}
+              blocks_pointer: false
       - name: Label
         components:
-          - Text: {text: Mission 3, font_size: 28, color: [1, 1, 1, 1], alignment: Center}
+          - Text: {text: Mission 3, desktop_text: Mission three, font_size: 28, color: [1, 1, 1, 1], alignment: Center}
       - name: Btn
         components:
           - Button:
@@ -320,7 +324,7 @@ objects:
     ASSERT_TRUE(img.sprite);
     EXPECT_EQ(img.sprite->size(), engine::Vec2(4, 4));
     auto& text = *rt().find_path("Canvas/Label")->get_component<engine::Text>();
-    EXPECT_EQ(text.text, "Mission 3");
+    EXPECT_EQ(text.text, "Mission three");  // the desktop wording, applied when created
     EXPECT_EQ(text.alignment, engine::TextAlignment::Center);
     auto& btn = button();
     EXPECT_FALSE(btn.interactable);
@@ -335,22 +339,56 @@ objects:
     EXPECT_EQ(img.canvas(), rt().find_path("Canvas")->get_component<engine::Canvas>());
 }
 
-TEST_F(Ui, RectsResolveAgainstTheParentElementOrTheScreen) {
+TEST_F(Ui, AnObjectsRectResolvesInItsParentsAndScalesWithTheWindowHeight) {
     engine::set_ui_screen_size({800, 600});
     auto& canvas = make_object("Canvas");
-    canvas.add_component<engine::Canvas>();
+    auto* c = canvas.add_component<engine::Canvas>();
+    c->reference_height = 0;  // window pixels
     auto& panel_obj = make_object("Panel", &canvas);
+    auto* panel_rect = panel_obj.add_component<engine::Rect>();
+    panel_rect->size = {-100, -100};  // stretched to the canvas, 50 px margin
     auto* panel = panel_obj.add_component<engine::Image>();
-    panel->rect = {{0, 0}, {1, 1}, {0, 0}, {-100, -100}, {0.5f, 0.5f}};  // stretched, 50 px margin
-    auto* icon = make_object("Icon", &panel_obj).add_component<engine::Image>();
-    icon->rect = {{1, 1}, {1, 1}, {-10, -10}, {20, 30}, {1, 1}};  // top-right corner, 10 px in
+    // A group without a Rect passes its parent's rect on.
+    auto& group = make_object("Group", &panel_obj);
+    auto& icon_obj = make_object("Icon", &group);
+    auto* icon_rect = icon_obj.add_component<engine::Rect>();
+    icon_rect->anchor_min = icon_rect->anchor_max = {1, 1};  // top-right corner, 10 px in
+    icon_rect->offset = {-10, -10};
+    icon_rect->size = {20, 30};
+    icon_rect->pivot = {1, 1};
+    auto* icon = icon_obj.add_component<engine::Image>();
+    auto* icon_text = icon_obj.add_component<engine::Text>();
 
     EXPECT_EQ(panel->screen_rect(), engine::Vec4(50, 50, 700, 500));
     EXPECT_EQ(icon->screen_rect(), engine::Vec4(720, 510, 20, 30));
+    EXPECT_EQ(icon_text->screen_rect(), icon->screen_rect());
+    // Reference pixels: at 600 px high a 300 px reference canvas doubles sizes and offsets.
+    c->reference_height = 300;
+    EXPECT_EQ(panel->screen_rect(), engine::Vec4(100, 100, 600, 400));
+    EXPECT_EQ(icon->screen_rect(), engine::Vec4(640, 420, 40, 60));
+
     EXPECT_TRUE(icon->visible());
-    canvas.get_component<engine::Canvas>()->set_enabled(false);
+    c->set_enabled(false);
     EXPECT_FALSE(icon->visible());
     engine::set_ui_screen_size({1280, 720});
+}
+
+TEST_F(Ui, ARectIsTheObjectsAloneSoElementsCannotGiveTheirOwn) {
+    try {
+        load_scene_text(R"(
+objects:
+  - name: Canvas
+    components: [Canvas]
+    children:
+      - name: B
+        components:
+          - Image: {rect: {size: [10, 10]}}
+)");
+        ADD_FAILURE() << "an element's own rect was taken";
+    } catch (const engine::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("unknown field 'rect' of Image"), std::string::npos)
+            << e.what();
+    }
 }
 
 TEST_F(Ui, SpriteRecipesLoadByNameAndAreCached) {

@@ -1,6 +1,8 @@
 // The store: per-read defaults, one type per key, durability across processes and kill -9,
 // broken files set aside, and the memory fallback.
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -424,67 +426,209 @@ TEST(StoreFile, EmptyFileBecomesAStore) {
 
 // ---- unwritable places ----------------------------------------------------------------------
 
+// Runs body in a forked child, as an unprivileged user when as_nobody and the tests run as root
+// (as in CI: root writes anywhere, so folder and file permissions alone would not stop it).
+// Returns what body reported ("" for all well), or "could not drop root" when that failed.
+std::string in_child(bool as_nobody, const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string report;
+        if (as_nobody && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            report = "could not drop root";
+        } else {
+            report = body();
+        }
+        if (write(fds[1], report.data(), report.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (the child died)";
+    return report;
+}
+
+// Hands a path to the unprivileged user of in_child (when the tests run as root).
+void give_to_nobody(const std::string& path) {
+    if (geteuid() == 0) {
+        EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+    }
+}
+
+void limit_file_size(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 struct Unwritable {
     const char* name;
-    bool needs_non_root;
     std::function<std::string(const TempDir&)> make;  // returns the store path
+    bool as_nobody = false;     // run where permissions hold (not as root)
+    rlim_t file_limit = 0;      // a file size limit in the child: a full disk
+    int holds = 0;              // the "Unlocked" value the file already holds (0: none)
+    const char* reason = "";    // a part of the logged reason
 };
 
 class UnwritableStore : public ::testing::TestWithParam<Unwritable> {};
 
-TEST_P(UnwritableStore, FallsBackToMemoryWithALogLine) {
-    if (GetParam().needs_non_root && geteuid() == 0) GTEST_SKIP() << "root can write anywhere";
+// A store that cannot be written keeps values in memory for the run, says so once, starts from
+// what the file holds when it can be read, and creates or moves nothing.
+TEST_P(UnwritableStore, FallsBackToMemoryFromWhatTheFileHolds) {
+    const Unwritable& c = GetParam();
     TempDir dir;
-    const std::string path = GetParam().make(dir);
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    const std::string path = c.make(dir);
     const auto before = files_starting(dir.path(), "");
-
-    LogCapture log;
-    auto s = open_store_file(path);
-    ASSERT_TRUE(s);
-    EXPECT_TRUE(some_line_contains(log, path, "kept in memory")) << log.lines().size();
-    s->set_int("Unlocked", 4);
-    EXPECT_EQ(s->get_int("Unlocked"), 4);
-    s->save();
-    // Nothing was created or moved aside.
-    EXPECT_EQ(files_starting(dir.path(), ""), before);
+    const std::string report = in_child(c.as_nobody, [&]() -> std::string {
+        if (c.file_limit) limit_file_size(c.file_limit);
+        LogCapture log;
+        auto s = open_store_file(path);
+        if (!s) return "no store";
+        if (log.lines().size() != 1) return std::to_string(log.lines().size()) + " log lines";
+        const std::string& line = log.lines()[0];
+        if (line.find(path) == std::string::npos || line.find("kept in memory") == std::string::npos ||
+            line.find(c.reason) == std::string::npos)
+            return "line: " + line;
+        if (line.find("rollback") != std::string::npos || line.find("not an error") != std::string::npos)
+            return "the cause was lost: " + line;
+        if (s->get_int("Unlocked") != c.holds)
+            return "started from " + std::to_string(s->get_int("Unlocked")) + ": " + line;
+        s->set_int("Unlocked", 9);
+        s->save();
+        if (s->get_int("Unlocked") != 9) return "a write was lost";
+        if (log.lines().size() != 1) return "a second line: " + log.lines().back();
+        return "";
+    });
+    EXPECT_EQ(report, "");
+    // Nothing was moved aside, and where nothing can be made nothing was.
+    if (!c.file_limit) {
+        EXPECT_EQ(files_starting(dir.path(), ""), before);
+    }
+    for (const auto& f : fs::recursive_directory_iterator(dir.path()))
+        EXPECT_EQ(f.path().string().find(".corrupt-"), std::string::npos) << f.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnwritableStore,
-                         ::testing::Values(Unwritable{"parent_is_a_file", false,
-                                                      [](const TempDir& d) {
-                                                          write_bytes(d.file("plain"), "x");
-                                                          return d.file("plain/sub/store.db");
-                                                      }},
-                                           Unwritable{"path_is_a_folder", false,
-                                                      [](const TempDir& d) {
-                                                          fs::create_directory(d.file("store.db"));
-                                                          return d.file("store.db");
-                                                      }},
-                                           Unwritable{"folder_without_permission", true,
-                                                      [](const TempDir& d) {
-                                                          fs::create_directory(d.file("locked"));
-                                                          fs::permissions(
-                                                              d.file("locked"),
-                                                              fs::perms::owner_read |
-                                                                  fs::perms::owner_exec);
-                                                          return d.file("locked/store.db");
-                                                      }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::string store_holding_5(const TempDir& d, const std::string& folder) {
+    fs::create_directory(d.file(folder));
+    const std::string path = d.file(folder + "/store.db");
+    open_store_file(path)->set_int("Unlocked", 5);
+    return path;
+}
 
-TEST(StoreFile, ReadOnlyFileKeepsItsValuesInMemory) {
-    if (geteuid() == 0) GTEST_SKIP() << "root can write anywhere";
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableStore,
+    ::testing::Values(
+        Unwritable{"parent_is_a_file",
+                   [](const TempDir& d) {
+                       write_bytes(d.file("plain"), "x");
+                       return d.file("plain/sub/store.db");
+                   }},
+        Unwritable{"path_is_a_folder",
+                   [](const TempDir& d) {
+                       fs::create_directory(d.file("store.db"));
+                       return d.file("store.db");
+                   }},
+        Unwritable{"folder_without_permission",
+                   [](const TempDir& d) {
+                       fs::create_directory(d.file("locked"));
+                       fs::permissions(d.file("locked"), fs::perms::owner_read |
+                                                             fs::perms::owner_exec |
+                                                             fs::perms::others_read |
+                                                             fs::perms::others_exec);
+                       return d.file("locked/store.db");
+                   },
+                   true},
+        // The file may be written, but its journal cannot be made beside it.
+        Unwritable{"store_in_a_read_only_folder",
+                   [](const TempDir& d) {
+                       const std::string path = store_holding_5(d, "locked");
+                       give_to_nobody(path);
+                       give_to_nobody(d.file("locked"));
+                       fs::permissions(d.file("locked"),
+                                       fs::perms::owner_write | fs::perms::group_write |
+                                           fs::perms::others_write,
+                                       fs::perm_options::remove);
+                       return path;
+                   },
+                   true, 0, 5},
+        Unwritable{"read_only_store",
+                   [](const TempDir& d) {
+                       const std::string path = store_holding_5(d, "open");
+                       give_to_nobody(d.file("open"));
+                       fs::permissions(path, fs::perms::owner_read | fs::perms::others_read);
+                       return path;
+                   },
+                   true, 0, 5},
+        Unwritable{"full_disk_for_a_new_store",
+                   [](const TempDir& d) { return d.file("store.db"); }, false, 4096, 0,
+                   "writing: disk I/O error"},
+        Unwritable{"full_disk_with_a_store", [](const TempDir& d) { return store_holding_5(d, "open"); },
+                   false, 1, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file of a later version of the game, or one with a row that breaks the rules, is not set
+// aside: what can be read is kept, and the log says what was not.
+TEST(StoreFile, ANewerStoreIsReadAndLeftAsItIs) {
     TempDir dir;
     const std::string path = dir.file("store.db");
-    open_store_file(path)->set_int("Unlocked", 5);
-    fs::permissions(path, fs::perms::owner_read);
+    make_store_then(path, [](RawDb& raw) {
+        ASSERT_TRUE(raw.exec("PRAGMA user_version = 2; CREATE TABLE later (x)"));
+    });
+    const std::string original = read_bytes(path);
+    {
+        LogCapture log;
+        auto s = open_store_file(path);
+        EXPECT_EQ(s->get_int("a"), 1);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(some_line_contains(log, "newer version of the game (schema 2)", "kept in memory"))
+            << log.lines()[0];
+        s->set_int("a", 2);
+        EXPECT_EQ(s->get_int("a"), 2);
+    }
+    EXPECT_TRUE(read_bytes(path) == original) << "the file was changed";
+    EXPECT_TRUE(files_starting(dir.path(), "store.db.corrupt-").empty());
+}
 
+TEST(StoreFile, RowsThatBreakTheRulesAreLeftOutAndNamed) {
+    TempDir dir;
+    const std::string path = dir.file("store.db");
+    make_store_then(path, [](RawDb& raw) {
+        ASSERT_TRUE(raw.exec(
+            "PRAGMA ignore_check_constraints = 1;"
+            "INSERT INTO entries VALUES ('odd_kind', 7, 'x'), ('too_big', 0, 4000000000),"
+            " ('wrong_type', 1, 12), ('Name', 1, 'Ridge')"));
+    });
+    {
+        LogCapture log;
+        auto s = open_store_file(path);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0], "store: " + path +
+                                      ": left out 3 entries that could not be read (\"odd_kind\", "
+                                      "\"too_big\", \"wrong_type\"); the rest is kept");
+        EXPECT_EQ(s->get_int("a"), 1);
+        EXPECT_EQ(s->get_string("Name"), "Ridge");
+        EXPECT_FALSE(s->has_key("too_big"));
+        // The file is still the store: a write to a bad key replaces its row.
+        s->set_int("too_big", 3);
+    }
+    EXPECT_TRUE(files_starting(dir.path(), "store.db.corrupt-").empty());
     LogCapture log;
     auto s = open_store_file(path);
-    EXPECT_TRUE(some_line_contains(log, path, "kept in memory"));
-    EXPECT_EQ(s->get_int("Unlocked"), 5);
-    s->set_int("Unlocked", 6);
-    EXPECT_EQ(s->get_int("Unlocked"), 6);
-    EXPECT_TRUE(files_starting(dir.path(), "store.db.corrupt-").empty());
+    EXPECT_EQ(s->get_int("too_big"), 3);
+    EXPECT_EQ(log.lines().size(), 1u);  // two bad rows left
 }
 
 // ---- the process-wide store and the data folder --------------------------------------------
@@ -518,6 +662,11 @@ class EnvGuard {
     std::optional<std::string> old_;
 };
 
+std::string account_home() {
+    const passwd* pw = getpwuid(getuid());
+    return pw && pw->pw_dir ? pw->pw_dir : "";
+}
+
 TEST(DataDir, OverrideThenXdgThenHome) {
     EnvGuard xdg("XDG_DATA_HOME"), home("HOME");
     struct Case {
@@ -531,6 +680,9 @@ TEST(DataDir, OverrideThenXdgThenHome) {
         {"", nullptr, "/home/p", "/home/p/.local/share/ridgeline"},
         {"", "", "/home/p", "/home/p/.local/share/ridgeline"},
         {"", "relative/dir", "/home/p", "/home/p/.local/share/ridgeline"},
+        // A relative home would follow the working folder around: the account's home instead.
+        {"", nullptr, "relative/home", account_home() + "/.local/share/ridgeline"},
+        {"", "relative/dir", "", account_home() + "/.local/share/ridgeline"},
     };
     for (const Case& c : cases) {
         xdg.set(c.xdg);

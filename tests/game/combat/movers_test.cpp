@@ -9,19 +9,19 @@
 #include "game/combat/RUVKane_CharacterHealth.hpp"
 #include "game/combat/Ragggdolll.hpp"
 #include "game/gameplay/RX19_Panels_Handler.hpp"
-#include "tests/support/runtime_fixture.hpp"
+#include "tests/support/game_fixture.hpp"
 
 namespace {
 
-class Movers : public testing_support::RuntimeFixture {
-protected:
+class Movers : public testing_support::GameFixture {
+  protected:
     void SetUp() override {
-        RuntimeFixture::SetUp();
+        GameFixture::SetUp();
         engine::Physics::reset();
         engine::Physics::install();
     }
     void TearDown() override {
-        RuntimeFixture::TearDown();
+        GameFixture::TearDown();
         engine::Physics::reset();
     }
     static constexpr float kDt = 0.02f;

@@ -1,0 +1,1 @@
+set @SpinnerScript.time &a [*a]

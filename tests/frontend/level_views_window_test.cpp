@@ -1,0 +1,104 @@
+// The start and scope views of the game's own levels as drawn in a real window under a virtual
+// display: level 0 from the top of the hunter's stand looks out over the meadow (sky above,
+// meadow below), not at the stand's own timbers, and level 2's scope looks through the fence,
+// not at a wall.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frontend/screenshot.hpp"
+#include "tests/support/game_process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool have_xvfb() {
+    return std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
+}
+
+/// Mean colour (0..255) of a rectangle of a picture, from the top-left.
+std::array<double, 3> mean(const frontend::Picture& p, int x0, int y0, int w, int h) {
+    std::array<double, 3> sum{0, 0, 0};
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            for (int c = 0; c < 3; ++c) sum[c] += p.channel(x, y, c);
+    for (double& s : sum) s /= w * h;
+    return sum;
+}
+bool sky(const std::array<double, 3>& c) {
+    return c[2] > c[0] + 20.0;
+}
+bool meadow(const std::array<double, 3>& c) {
+    return c[1] > c[0] + 10.0 && c[1] > c[2] + 10.0;
+}
+
+class LevelViewsWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("ridgeline-views-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    /// Plays level up to its start view (frame 530) and its scope view (frame 600) in a
+    /// 1280x720 window on the game's own content, and reads both screenshots.
+    std::pair<frontend::Picture, frontend::Picture> views(int level) {
+        const std::string script = path("views.rsc");
+        std::ofstream(script) << "store set-int Instruction 1\n"
+                              << "set GlobalScripts.CurrLevelIndex " << level << "\n"
+                              << "scene Game_Play\nstep 480\npress UI/Play\nstep 60\n"
+                              << "zoom\nstep 60\nquit\n";
+        const std::string start = path("start.png"), scope = path("scope.png");
+        const auto r = testing_support::run_process(
+            {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", testing_support::ridgeline_binary(),
+             "--offline", "--data-dir", path("data"), "--script", script, "--screenshot", "530",
+             start, "--screenshot", "600", scope},
+            "", {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, true);
+        EXPECT_EQ(r.status, 0) << r.out;
+        auto a = frontend::read_png(start), b = frontend::read_png(scope);
+        if (!a || !b) {
+            ADD_FAILURE() << "no screenshots of level " << level;
+            return {};
+        }
+        return {*a, *b};
+    }
+    fs::path dir;
+};
+
+TEST_F(LevelViewsWindow, LevelZeroLooksOutFromTheStandOverTheMeadow) {
+    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps adds it)";
+    const auto [start, scope] = views(0);
+    ASSERT_EQ(start.width, 1280);
+    // The start view is a picture, not a wall: many colours, and sky above the horizon on the
+    // right of the hunter.
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < 720; y += 7)
+        for (int x = 0; x < 1280; x += 7) colours.insert(start.at(x, y));
+    EXPECT_GT(colours.size(), 150u);
+    EXPECT_TRUE(sky(mean(start, 900, 200, 200, 60)));
+    // Through the scope: sky above the crosshair, meadow below it.
+    EXPECT_TRUE(sky(mean(scope, 560, 150, 60, 50)));
+    EXPECT_TRUE(meadow(mean(scope, 560, 500, 60, 60)));
+}
+
+TEST_F(LevelViewsWindow, LevelTwosScopeLooksThroughTheFence) {
+    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps adds it)";
+    const auto scope = views(2).second;
+    ASSERT_EQ(scope.width, 1280);
+    EXPECT_TRUE(sky(mean(scope, 560, 150, 60, 50)));
+    EXPECT_TRUE(meadow(mean(scope, 560, 500, 60, 60)));
+}
+
+}  // namespace
