@@ -224,10 +224,8 @@ TypeRegistry& TypeRegistry::global() {
 
 const TypeInfo& TypeRegistry::add(std::unique_ptr<TypeInfo> info) {
     auto& slot = types_[info->name];
-    if (slot) {
-        std::fprintf(stderr, "class registered twice: %s\n", info->name.c_str());
-        std::abort();
-    }
+    if (slot) std::fprintf(stderr, "class registered twice: %s\n", info->name.c_str());
+    ENGINE_ASSERT(!slot);
     slot = std::move(info);
     return *slot;
 }

@@ -1,6 +1,5 @@
 #include "game/combat/DamageManager.hpp"
 
-#include <random>
 #include <string>
 
 #include "engine/core/log.hpp"
@@ -9,6 +8,7 @@
 #include "game/gameplay/RX19_Panels_Handler.hpp"
 #include "game/gameplay/game_registry.hpp"
 #include "game/objectives/KT_RocketColisionChecker.hpp"
+#include "game/objectives/game_random.hpp"
 
 void DamageManager::describe(engine::TypeBuilder<DamageManager>& t) {
     t.field("HitSound", &DamageManager::HitSound);
@@ -26,21 +26,12 @@ void DamageManager::describe(engine::TypeBuilder<DamageManager>& t) {
 }
 ENGINE_REGISTER_COMPONENT(DamageManager)
 
-namespace {
-
-std::mt19937& hit_sound_random() {
-    static std::mt19937 rng{std::random_device{}()};
-    return rng;
-}
-
-}  // namespace
-
 // 1.
 void DamageManager::on_start() {
     engine::Object& self = object();
     if (self.compare_tag(tags::Player)) {
         HP = 40000;
-        plHP = 8000;
+        plHP = kPlayerHitPoints;
     } else if (self.compare_tag("tank")) {
         HP = 500;
     } else {
@@ -65,9 +56,8 @@ void DamageManager::ApplyDamage(int damage) {
     engine::Object& self = object();
     // 3.
     if (!HitSound.empty()) {
-        std::uniform_int_distribution<size_t> pick(0, HitSound.size() - 1);
-        engine::AudioSource::play_clip_at_point(HitSound.at(pick(hit_sound_random())),
-                                                self.position());
+        const size_t pick = GameRandom::index(HitSound.size());
+        engine::AudioSource::play_clip_at_point(HitSound.at(pick), self.position());
     }
     // 4.
     if (self.compare_tag(tags::Player)) {
@@ -108,4 +98,9 @@ void DamageManager::Dead() {
     engine::Object* controls = engine::find_with_tag(tags::controls);
     if (!controls) throw engine::MissingReference("no object tagged controls");
     controls->require_component<KT_RocketColisionChecker>().show_damgaecar(self.ref());
+}
+
+void DamageManager::refill_player_pool() {
+    plHP = kPlayerHitPoints;
+    if (plbar) plbar->require_component<engine::Image>().set_fill_amount(1.0f);
 }

@@ -78,9 +78,10 @@ void RUVKane_CharacterHealth::OnHit(const kit::HitRecord& hit) {
     // 2.
     if (HealthImage) {
         if (Health <= 0.001f && ourman) {
-            engine::Object& cam = *engine::find_with_tag(tags::MainCamera);
-            cam.require_component<engine::GrayscaleEffect>().set_enabled(true);
-            cam.require_component<engine::BlurEffect>().set_enabled(true);
+            engine::Object* cam = engine::find_with_tag(tags::MainCamera);
+            if (!cam) throw engine::MissingReference("no object tagged MainCamera");
+            cam->require_component<engine::GrayscaleEffect>().set_enabled(true);
+            cam->require_component<engine::BlurEffect>().set_enabled(true);
             engine::debug_log("Death1");
         }
         if (in_blood_band(HealthImage->fill_amount)) {

@@ -13,6 +13,7 @@
 #include "engine/ui/ui.hpp"
 #include "game/ads/AdPlacements.hpp"
 #include "game/cameras/camcontroller.hpp"
+#include "game/combat/DamageManager.hpp"
 #include "game/combat/RUVKane_CharacterHealth.hpp"
 #include "game/gameplay/GlobalScripts.hpp"
 #include "game/gameplay/RX19_Mission_Handler.hpp"
@@ -52,9 +53,8 @@ void RX19_Game_Controller::on_create() {
     instance = this;
     engine::debug_log("Test Levels");
     CurrentLevel = GlobalScripts::CurrLevelIndex;
-    // The countdown belongs to the level, not to the intro: it starts with
-    // StartGame.
-    if (auto* timer = get_component<TimeController>()) timer->set_enabled(false);
+    // The timer is the scene's to hold: the game's scene keeps it off through the intro, and
+    // StartGame switches it on.
 }
 
 void RX19_Game_Controller::on_start() {
@@ -308,6 +308,8 @@ void RX19_Game_Controller::revive_player_in_place() {
     if (auto* motor = p.get_component<kit::CharacterMotor>()) motor->respawn();
     auto& health = need(p.get_component<RUVKane_CharacterHealth>());
     health.Health = health.MaxHealth;
+    // The shared hit points too, or the next hit of any size fails the level again.
+    if (auto* pool = p.get_component<DamageManager>()) pool->refill_player_pool();
     for (auto* collider : p.get_components<engine::Collider>()) collider->set_enabled(true);
     if (auto* animator = p.get_component<engine::Animator>()) animator->set_enabled(true);
     if (auto* body = p.get_component<engine::Rigidbody>(); body && start_constraints_ >= 0)

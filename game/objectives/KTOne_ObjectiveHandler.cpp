@@ -94,12 +94,6 @@ void KTOne_ObjectiveHandler::on_start() {
 
 engine::Routine KTOne_ObjectiveHandler::show_total_enemies() {
     co_await engine::wait_seconds(0.1f);
-    // The intro that starts the objectives may still be running: the total is the first
-    // objective's count, so it waits for that.
-    if (!Started) {
-        auto started = engine::wait_until([this] { return Started; });
-        co_await started;
-    }
     Total_EnemyText->set_text(std::to_string(Enemies));
 }
 
@@ -140,6 +134,9 @@ void KTOne_ObjectiveHandler::InitObjeiveMech() {
     // 2.
     Objective& O = objective_at(0);
     if (O.type == ObjectiveTypes::Kill) Enemies = static_cast<int>(O.AsociatedObjects.size());
+    // The total shown 0.1 s after the start came before the intro's end set the objectives up:
+    // it would read the scene's value for the rest of the level.
+    if (Total_EnemyText) Total_EnemyText->set_text(std::to_string(Enemies));
     // 3.-4.
     const std::string& mode = Game_Mode::CurrentMode;
     for (AssociatedObject& A : O.AsociatedObjects) {

@@ -179,7 +179,9 @@ TEST_F(GameContent, PerLevelListsHaveOneEntryPerLevelAndTheTaggedObjectsAreThere
     std::sort(order.begin(), order.end());
     for (int i = 0; i < kLevels; ++i)
         EXPECT_EQ(order.at(static_cast<size_t>(i)), i) << "not a permutation";
+    // The destroyers that dying props are handed to (a roadblock's only wrecks cars).
     for (auto* d : rt().find_components<KT_RocketColisionChecker>()) {
+        if (!d->object().compare_tag("control") && !d->object().compare_tag("controls")) continue;
         EXPECT_EQ(d->Mission_OBJ.size(), size_t{kLevels});
         EXPECT_EQ(d->Explosives.size(), d->Assosiated_Obj.size());
     }
