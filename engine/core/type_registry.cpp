@@ -262,10 +262,8 @@ const TypeInfo& TypeRegistry::add(std::unique_ptr<TypeInfo> info) {
     for (OpInfo& o : info->ops) o.key = Name(o.name);
     for (MessageInfo& m : info->messages) m.key = Name(m.name);
     auto& slot = types_[info->name];
-    if (slot) {
-        std::fprintf(stderr, "class registered twice: %s\n", info->name.c_str());
-        std::abort();
-    }
+    if (slot) std::fprintf(stderr, "class registered twice: %s\n", info->name.c_str());
+    ENGINE_ASSERT(!slot);
     slot = std::move(info);
     return *slot;
 }

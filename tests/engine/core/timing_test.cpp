@@ -1,7 +1,10 @@
 // Delayed calls by name, routines and the fixed step, in scaled and real time.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "engine/core/runtime.hpp"
@@ -252,9 +255,41 @@ TEST_F(Timing, FixedStepIsTwoHundredthsOfScaledTime) {
 }
 
 TEST_F(Timing, LastSceneLoadAskedForInAFrameWins) {
-    rt().load_scene("A");
-    rt().load_scene("B");
-    EXPECT_TRUE(rt().scene_load_pending());
+    // Two scenes, each with an object named after it.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ridgeline-loads-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream(dir / "build.yaml") << "scenes:\n  - A: scenes/a.yaml\n  - B: scenes/b.yaml\n";
+    std::ofstream(dir / "scenes/a.yaml") << "objects:\n  - name: InA\n";
+    std::ofstream(dir / "scenes/b.yaml") << "objects:\n  - name: InB\n";
+    rt().set_content_dir(dir.string());
+    for (const char* last : {"B", "A"}) {
+        rt().load_scene(last == std::string("B") ? "A" : "B");
+        rt().load_scene(last);
+        EXPECT_TRUE(rt().scene_load_pending());
+        step();
+        EXPECT_EQ(rt().scene_name(), last);
+        EXPECT_NE(rt().find_path(std::string("In") + last), nullptr) << last;
+        EXPECT_EQ(rt().roots().size(), 1u) << "one scene loaded, not both";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Timing, FindByNameOrTagSeesActiveObjectsOnly) {
+    engine::Object& parent = make_object("Parent");
+    engine::Object& child = make_object("Child", &parent);
+    child.set_tag("Marked");
+    engine::Object& off = make_object("Off");
+    off.set_tag("Marked");
+    off.set_active(false);
+    EXPECT_EQ(rt().find_with_tag("Marked"), &child);
+    EXPECT_EQ(rt().find("Child"), &child);
+    parent.set_active(false);  // active itself, inactive in the hierarchy
+    EXPECT_EQ(rt().find_with_tag("Marked"), nullptr);
+    EXPECT_EQ(rt().find("Child"), nullptr);
+    EXPECT_EQ(rt().find("Off"), nullptr);
+    off.set_active(true);
+    EXPECT_EQ(rt().find_with_tag("Marked"), &off);
 }
 
 }  // namespace
