@@ -235,7 +235,8 @@ class Pilot {
         killed_.clear();
         tracked_.clear();
         blocked_time_ = 0.0f;
-        if (skilled_) skilled_->begin_level(level_seed(seed_, level, attempts_[level]++, kPilotSalt));
+        if (skilled_)
+            skilled_->begin_level(level_seed(seed_, level, attempts_[level]++, kPilotSalt));
         // The intro flies over; then the Play button starts the level.
         // Play counts once the intro has handed over (the level's objectives exist, the game
         // holds still): pressed any earlier it would be spent on nothing.

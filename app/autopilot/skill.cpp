@@ -69,7 +69,8 @@ std::vector<std::string> skill_names(const std::string& content_dir) {
 Skill load_skill(const std::string& content_dir, const std::string& name) {
     const std::string label = "content/skills/" + name + ".yaml";
     if (!plain_name(name)) throw engine::ContentError(label + ": not a skill name");
-    const engine::Data doc = engine::Data::parse_file(content_dir + "/skills/" + name + ".yaml", label);
+    const engine::Data doc =
+        engine::Data::parse_file(content_dir + "/skills/" + name + ".yaml", label);
     if (!doc.is_map()) doc.fail("a skill is a map of limits");
     Skill skill;
     skill.name = name;

@@ -70,22 +70,24 @@ Aim SkillBrain::turn_toward(Aim goal, float dt, float max_rate) {
     const Aim d = difference(goal, hand_);
     const float dist = length(d);
     const float acc = skill_.turn_acceleration;
-    // The speed wanted: toward the goal, no faster than the rate, and slow enough to stop on it.
-    const float want = dist > 1e-5f ? std::min(max_rate, std::sqrt(2.0f * acc * dist)) : 0.0f;
+    // The speed wanted: toward the goal, no faster than the rate, and slow enough to stop on it
+    // in whole frames (v dt + (v - a dt) dt + ... reaches no farther than dist).
+    const float unit = acc * dt * dt;
+    const float braking =
+        unit > 0.0f ? acc * dt * (std::sqrt(0.25f + 2.0f * dist / unit) - 0.5f) : max_rate;
+    const float want = dist > 1e-5f ? std::min(max_rate, braking) : 0.0f;
     const Aim wanted = dist > 1e-5f ? Aim{d.yaw / dist * want, d.pitch / dist * want} : Aim{};
     Aim change{wanted.yaw - speed_.yaw, wanted.pitch - speed_.pitch};
     const float most = acc * dt;
-    if (const float c = length(change); c > most) change = {change.yaw / c * most, change.pitch / c * most};
+    if (const float c = length(change); c > most)
+        change = {change.yaw / c * most, change.pitch / c * most};
     speed_ = plus(speed_, change);
-    const Aim step{speed_.yaw * dt, speed_.pitch * dt};
-    const float along = dist > 1e-5f ? (step.yaw * d.yaw + step.pitch * d.pitch) / dist : 0.0f;
-    if (dist <= 1e-5f || along >= dist) {
-        // On the goal: what speed is left is what brought it there.
+    // A hand overshoots a little rather than stop dead: it comes back in the frames after.
+    if (dist < 1e-4f && length(speed_) <= most) {
         hand_ = goal;
-        if (dt > 0.0f && dist > 1e-5f) speed_ = {d.yaw / dt, d.pitch / dt};
-        else speed_ = {};
+        speed_ = {};
     } else {
-        hand_ = plus(hand_, step);
+        hand_ = plus(hand_, Aim{speed_.yaw * dt, speed_.pitch * dt});
     }
     hand_.yaw = std::remainder(hand_.yaw, 360.0f);
     return hand_;

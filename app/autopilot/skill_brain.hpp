@@ -31,19 +31,19 @@ struct SeenTarget {
 
 /// Where to go when no target is in sight.
 struct Lead {
-    Aim look;                  // toward the thing (a target out of sight, a checkpoint)
-    float distance = 0.0f;     // metres to it
+    Aim look;                   // toward the thing (a target out of sight, a checkpoint)
+    float distance = 0.0f;      // metres to it
     float walk_heading = 0.0f;  // the heading to walk it by (around what stands in the way)
-    bool reach = false;        // the thing is a place to walk into (else one to find and shoot)
+    bool reach = false;         // the thing is a place to walk into (else one to find and shoot)
 };
 
 /// What the player perceives in one frame.
 struct Sight {
-    float dt = 0.0f;         // real seconds since the last frame
-    Aim view;                // where the view points now
-    bool zoomed = false;     // the scope is up
-    bool can_fire = false;   // the gun would fire now
-    bool in_play = true;     // the level is being played: no dialog, no slow motion
+    float dt = 0.0f;                  // real seconds since the last frame
+    Aim view;                         // where the view points now
+    bool zoomed = false;              // the scope is up
+    bool can_fire = false;            // the gun would fire now
+    bool in_play = true;              // the level is being played: no dialog, no slow motion
     std::vector<SeenTarget> targets;  // the targets noticed now (on screen, in plain sight)
     std::optional<Lead> lead;         // where to head when none is
 };
@@ -86,16 +86,16 @@ class SkillBrain {
 
     Skill skill_;
     std::mt19937 random_;
-    double clock_ = 0.0;         // real seconds seen so far
-    Aim hand_;                   // where the hands hold the view (before the sway)
-    Aim out_;                    // the view asked for last
+    double clock_ = 0.0;  // real seconds seen so far
+    Aim hand_;            // where the hands hold the view (before the sway)
+    Aim out_;             // the view asked for last
     bool hand_known_ = false;
-    Aim speed_;                  // degrees a second, yaw and pitch
+    Aim speed_;  // degrees a second, yaw and pitch
     std::uint64_t target_ = 0;
     float reaction_left_ = 0.0f;
-    Aim error_;                  // this shot's aim error
-    bool hurried_ = false;       // this shot goes as soon as the crosshair is near
-    double zoomed_at_ = -1e9;    // when the scope last came up
+    Aim error_;                // this shot's aim error
+    bool hurried_ = false;     // this shot goes as soon as the crosshair is near
+    double zoomed_at_ = -1e9;  // when the scope last came up
     double zoom_toggled_at_ = -1e9;
     bool was_zoomed_ = false;
     struct Memory {
@@ -103,8 +103,8 @@ class SkillBrain {
         double seen_at = 0.0;
     };
     std::map<std::uint64_t, Memory> seen_;  // targets seen lately, by id
-    double looked_at_lead_ = 0.0;  // seconds the view has been on a lead without seeing it
-    double approach_until_ = -1.0;  // walking toward the lead until then
+    double looked_at_lead_ = 0.0;           // seconds the view has been on a lead without seeing it
+    double approach_until_ = -1.0;          // walking toward the lead until then
     float scan_direction_ = 1.0f;
 };
 

@@ -28,7 +28,8 @@ using engine::Vec3;
 /// The view (yaw, pitch) from `from` that looks at point.
 Aim aim_from(Vec3 from, Vec3 point) {
     const Vec3 d = point - from;
-    return {glm::degrees(std::atan2(d.x, d.z)), glm::degrees(std::atan2(-d.y, std::hypot(d.x, d.z)))};
+    return {glm::degrees(std::atan2(d.x, d.z)),
+            glm::degrees(std::atan2(-d.y, std::hypot(d.x, d.z)))};
 }
 
 /// The largest extent of o's collider (metres): how big it looks.
@@ -79,9 +80,11 @@ void SkilledPlayer::think(std::set<engine::Id>& noticed) {
     const bool objective_known =
         h->currentLevel >= 0 && h->currentLevel < static_cast<int>(h->AllObjectives.size()) &&
         h->Progress >= 0 &&
-        h->Progress < static_cast<int>(h->AllObjectives[static_cast<size_t>(h->currentLevel)].All.size());
+        h->Progress <
+            static_cast<int>(h->AllObjectives[static_cast<size_t>(h->currentLevel)].All.size());
     if (objective_known && sight.in_play) {
-        Objective& o = h->AllObjectives[static_cast<size_t>(h->currentLevel)].All[static_cast<size_t>(h->Progress)];
+        Objective& o = h->AllObjectives[static_cast<size_t>(h->currentLevel)]
+                           .All[static_cast<size_t>(h->Progress)];
         for (auto& a : o.AsociatedObjects) {
             Object* t = a.Instanced ? a.Instanced.get() : a.AObject.get();
             if (!t || !t->active_in_hierarchy()) continue;
@@ -107,9 +110,11 @@ void SkilledPlayer::think(std::set<engine::Id>& noticed) {
             bool seen = false;
             if (lens && distance > 0.1f) {
                 const Vec3 v = lens->world_to_viewport_point(point, aspect);
-                const bool on_screen = v.z > 0.0f && v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f;
-                const float pixels =
-                    size_of(*s.part) / (2.0f * distance * std::tan(glm::radians(fov) * 0.5f)) * 720.0f;
+                const bool on_screen =
+                    v.z > 0.0f && v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f;
+                const float pixels = size_of(*s.part) /
+                                     (2.0f * distance * std::tan(glm::radians(fov) * 0.5f)) *
+                                     720.0f;
                 if (on_screen && pixels >= skill_.notice_size) {
                     auto hit = first_hit(eye, point);
                     seen = hit && is_within(hit->object.get(), *s.whole);

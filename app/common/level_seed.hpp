@@ -14,7 +14,8 @@ inline std::uint32_t level_seed(std::uint64_t session_seed, int level, int attem
                                 std::uint64_t salt) {
     // splitmix64 over the parts, one after the other.
     std::uint64_t z = session_seed;
-    for (std::uint64_t part : {static_cast<std::uint64_t>(level), static_cast<std::uint64_t>(attempt), salt}) {
+    for (std::uint64_t part :
+         {static_cast<std::uint64_t>(level), static_cast<std::uint64_t>(attempt), salt}) {
         z += 0x9e3779b97f4a7c15ull + part;
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;

@@ -173,7 +173,8 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     // Every level played is recorded as a replay.
     const bool records = o.script.empty() && o.bench_frames == 0;
     std::optional<LevelRecorder> recorder;
-    if (records) recorder.emplace(session.data_dir(), o.seed.value_or(GameRandom::kDefaultSeed), out);
+    if (records)
+        recorder.emplace(session.data_dir(), o.seed.value_or(GameRandom::kDefaultSeed), out);
     if (o.autoplay) {
         // The game plays itself in the window: with the window's events by default, as a
         // person plays.
@@ -185,7 +186,8 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
         };
         // Direct hands' commands go into the replay; the window's events are its input.
         auto direct = direct_hands();
-        auto hands = o.input == "direct" ? recorder->recording(*direct) : window_hands(*window, step);
+        auto hands =
+            o.input == "direct" ? recorder->recording(*direct) : window_hands(*window, step);
         const int status = run_autoplay(o, out, step, *hands);
         out.flush();
         return status;

@@ -51,11 +51,14 @@ bool prepare(const Run& run) {
 }
 
 std::vector<std::string> child_args(const AppOptions& o, const Run& run) {
-    std::vector<std::string> a{"--headless", "--autoplay", "--skill", o.skill, "--difficulty",
-                               run.difficulty, "--seed", std::to_string(run.seed),
-                               "--data-dir", run.dir.string(), "--content", o.content_dir,
-                               "--results", (run.dir / "results.csv").string(),
-                               "--platform", o.platform};
+    std::vector<std::string> a{"--headless",   "--autoplay",
+                               "--skill",      o.skill,
+                               "--difficulty", run.difficulty,
+                               "--seed",       std::to_string(run.seed),
+                               "--data-dir",   run.dir.string(),
+                               "--content",    o.content_dir,
+                               "--results",    (run.dir / "results.csv").string(),
+                               "--platform",   o.platform};
     if (o.autoplay_last >= 0)
         a.insert(a.end(), {"--levels", std::to_string(o.autoplay_first) + "-" +
                                            std::to_string(o.autoplay_last)});
@@ -75,7 +78,8 @@ pid_t start(const std::string& exe, const std::vector<std::string>& args, const 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
@@ -99,9 +103,10 @@ int run_playtest(const AppOptions& o, std::ostream& out) {
         out << "error: cannot make the data folder " << data_dir << "\n" << std::flush;
         return engine::kConsoleBadInput;
     }
-    const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
-    if (ec) {
-        out << "error: cannot find the game's own executable: " << ec.message() << "\n" << std::flush;
+    // The running executable itself, even if a build replaces its file meanwhile.
+    const std::string exe = "/proc/self/exe";
+    if (access(exe.c_str(), X_OK) != 0) {
+        out << "error: cannot find the game's own executable (" << exe << ")\n" << std::flush;
         return engine::kConsoleBadInput;
     }
     std::string work_template = (fs::path(data_dir) / "playtest-runs.XXXXXX").string();
@@ -125,9 +130,11 @@ int run_playtest(const AppOptions& o, std::ostream& out) {
             r.dir = work / (d + "-" + std::to_string(i));
             runs.push_back(r);
         }
-    const int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs =
+        o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::string difficulty_list;
-    for (const std::string& d : difficulties) difficulty_list += (difficulty_list.empty() ? "" : ", ") + d;
+    for (const std::string& d : difficulties)
+        difficulty_list += (difficulty_list.empty() ? "" : ", ") + d;
     out << "playtest: skill " << o.skill << ", " << o.playtest_runs << " runs of each level on "
         << difficulty_list << " (seeds " << first_seed << "-" << first_seed + o.playtest_runs - 1
         << "), " << jobs << " at once\n"
@@ -182,17 +189,19 @@ int run_playtest(const AppOptions& o, std::ostream& out) {
 
     const std::vector<ReportRow> rows = summarize(results);
     for (const std::string& line : report_table(rows)) out << line << "\n";
-    out << "playtest: " << results.size() << " levels played in " << static_cast<long>(seconds + 0.5)
-        << " s\n";
+    out << "playtest: " << results.size() << " levels played in "
+        << static_cast<long>(seconds + 0.5) << " s\n";
     const fs::path csv = fs::path(data_dir) / "playtest.csv";
     const fs::path svg = fs::path(data_dir) / "playtest.svg";
     std::ofstream(csv) << report_csv(rows);
-    std::ofstream(svg) << report_svg(rows, "Wins by level: " + o.skill + " skill, " +
-                                               std::to_string(o.playtest_runs) + " runs");
+    std::ofstream(svg) << report_svg(
+        rows, "Wins by level: " + o.skill + " skill, " + std::to_string(o.playtest_runs) + " runs");
     out << "playtest: wrote " << csv.string() << " and " << svg.string() << "\n";
     // The runs' folders go, unless one of them is needed to see what went wrong.
-    if (all_ok) fs::remove_all(work, ec);
-    else out << "playtest: the runs' folders are kept in " << work.string() << "\n";
+    if (all_ok)
+        fs::remove_all(work, ec);
+    else
+        out << "playtest: the runs' folders are kept in " << work.string() << "\n";
     out << std::flush;
     return all_ok ? engine::kConsoleOk : 1;
 }

@@ -53,12 +53,30 @@ float median(const std::vector<float>& sorted) {
     return n % 2 ? sorted[n / 2] : 0.5f * (sorted[n / 2 - 1] + sorted[n / 2]);
 }
 
+/// Lines that lie on one another stay told apart by their dashes.
+const char* dashes_of(const std::string& difficulty) {
+    switch (difficulty_order(difficulty)) {
+        case 0:
+            return "none";
+        case 1:
+            return "8 4";
+        case 2:
+            return "2 3";
+        default:
+            return "12 3 2 3";
+    }
+}
+
 const char* colour_of(const std::string& difficulty) {
     switch (difficulty_order(difficulty)) {
-        case 0: return "#2e8b57";
-        case 1: return "#e69500";
-        case 2: return "#c0392b";
-        default: return "#5b6b8c";
+        case 0:
+            return "#2e8b57";
+        case 1:
+            return "#e69500";
+        case 2:
+            return "#c0392b";
+        default:
+            return "#5b6b8c";
     }
 }
 
@@ -121,7 +139,8 @@ std::vector<ReportRow> summarize(const std::vector<RunResult>& results) {
             s.row.time_left_median = median(s.won_time_left);
             s.row.time_left_p10 = nearest_rank(s.won_time_left, 0.1);
         }
-        if (s.kills > 0) s.row.shots_per_kill = static_cast<float>(s.shots) / static_cast<float>(s.kills);
+        if (s.kills > 0)
+            s.row.shots_per_kill = static_cast<float>(s.shots) / static_cast<float>(s.kills);
         rows.push_back(s.row);
     }
     return rows;
@@ -134,21 +153,20 @@ std::vector<std::string> report_table(const std::vector<ReportRow>& rows) {
                    const std::string& spk, const std::string& up, const std::string& killed,
                    const std::string& escaped, const std::string& other) {
         char buf[256];
-        std::snprintf(buf, sizeof buf,
-                      "playtest: %-10s %-5s %-7s %-5s %-16s %-13s %-14s %-7s %-6s %-7s %s",
-                      d.c_str(), level.c_str(), wins.c_str(), pct.c_str(), median.c_str(),
-                      p10.c_str(), spk.c_str(), up.c_str(), killed.c_str(), escaped.c_str(),
-                      other.c_str());
+        std::snprintf(
+            buf, sizeof buf, "playtest: %-10s %-5s %-7s %-5s %-16s %-13s %-14s %-7s %-6s %-7s %s",
+            d.c_str(), level.c_str(), wins.c_str(), pct.c_str(), median.c_str(), p10.c_str(),
+            spk.c_str(), up.c_str(), killed.c_str(), escaped.c_str(), other.c_str());
         lines.push_back(buf);
     };
     row("difficulty", "level", "wins", "won%", "time_left_median", "time_left_p10",
         "shots_per_kill", "time_up", "killed", "escaped", "other");
     for (const ReportRow& r : rows)
         row(r.difficulty, std::to_string(r.level),
-            std::to_string(r.wins) + "/" + std::to_string(r.runs),
-            number(r.win_percent(), 0), number(r.time_left_median), number(r.time_left_p10),
-            number(r.shots_per_kill, 2), std::to_string(r.time_up), std::to_string(r.killed),
-            std::to_string(r.escaped), std::to_string(r.other));
+            std::to_string(r.wins) + "/" + std::to_string(r.runs), number(r.win_percent(), 0),
+            number(r.time_left_median), number(r.time_left_p10), number(r.shots_per_kill, 2),
+            std::to_string(r.time_up), std::to_string(r.killed), std::to_string(r.escaped),
+            std::to_string(r.other));
     return lines;
 }
 
@@ -204,7 +222,8 @@ std::string report_svg(const std::vector<ReportRow>& rows, const std::string& ti
     };
     auto text = [&](float x, float y, const std::string& s, const char* anchor = "middle",
                     const char* size = "12") {
-        add(svg, "text", {{"x", fmt(x)}, {"y", fmt(y)}, {"text-anchor", anchor}, {"font-size", size}})
+        add(svg, "text",
+            {{"x", fmt(x)}, {"y", fmt(y)}, {"text-anchor", anchor}, {"font-size", size}})
             .text()
             .set(s.c_str());
     };
@@ -212,16 +231,21 @@ std::string report_svg(const std::vector<ReportRow>& rows, const std::string& ti
     text(kWidth / 2, 28, title, "middle", "15");
     for (int pct = 0; pct <= 100; pct += 25) {
         const float y = y_of(static_cast<float>(pct));
-        add(svg, "line", {{"x1", fmt(kLeft)}, {"y1", fmt(y)}, {"x2", fmt(kLeft + kPlotW)},
-                          {"y2", fmt(y)}, {"stroke", pct == 0 ? "#444444" : "#dddddd"}});
+        add(svg, "line",
+            {{"x1", fmt(kLeft)},
+             {"y1", fmt(y)},
+             {"x2", fmt(kLeft + kPlotW)},
+             {"y2", fmt(y)},
+             {"stroke", pct == 0 ? "#444444" : "#dddddd"}});
         text(kLeft - 8, y + 4, std::to_string(pct) + "%", "end");
     }
     for (int level = 0; level <= max_level; ++level)
         text(x_of(level), kTop + kPlotH + 18, std::to_string(level));
     text(kLeft + kPlotW / 2, kHeight - 12, "level");
     pugi::xml_node ylabel =
-        add(svg, "text", {{"transform", "translate(16," + fmt(kTop + kPlotH / 2) + ") rotate(-90)"},
-                          {"text-anchor", "middle"}});
+        add(svg, "text",
+            {{"transform", "translate(16," + fmt(kTop + kPlotH / 2) + ") rotate(-90)"},
+             {"text-anchor", "middle"}});
     ylabel.text().set("wins (% of runs)");
 
     for (size_t i = 0; i < difficulties.size(); ++i) {
@@ -234,12 +258,22 @@ std::string report_svg(const std::vector<ReportRow>& rows, const std::string& ti
             points += (points.empty() ? "" : " ") + px + "," + py;
             add(group, "circle", {{"cx", px}, {"cy", py}, {"r", "3.5"}});
         }
-        add(svg, "polyline", {{"points", points}, {"fill", "none"}, {"stroke", colour_of(d)},
-                              {"stroke-width", "2"}});
+        add(svg, "polyline",
+            {{"points", points},
+             {"fill", "none"},
+             {"stroke", colour_of(d)},
+             {"stroke-dasharray", dashes_of(d)},
+             {"stroke-width", "2"}});
         const float ly = kTop + 10 + 22 * static_cast<float>(i);
         const float lx = kLeft + kPlotW + 20;
-        add(svg, "line", {{"x1", fmt(lx)}, {"y1", fmt(ly)}, {"x2", fmt(lx + 24)}, {"y2", fmt(ly)},
-                          {"stroke", colour_of(d)}, {"stroke-width", "2"}});
+        add(svg, "line",
+            {{"x1", fmt(lx)},
+             {"y1", fmt(ly)},
+             {"x2", fmt(lx + 24)},
+             {"y2", fmt(ly)},
+             {"stroke", colour_of(d)},
+             {"stroke-dasharray", dashes_of(d)},
+             {"stroke-width", "2"}});
         text(lx + 32, ly + 4, d, "start");
     }
     std::ostringstream out;

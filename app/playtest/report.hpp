@@ -37,7 +37,9 @@ struct ReportRow {
     int killed = 0;
     int escaped = 0;
     int other = 0;  // neither won nor lost: the autopilot ran out of its frame budget
-    float win_percent() const { return runs ? 100.0f * static_cast<float>(wins) / static_cast<float>(runs) : 0.0f; }
+    float win_percent() const {
+        return runs ? 100.0f * static_cast<float>(wins) / static_cast<float>(runs) : 0.0f;
+    }
 };
 
 /// The rows, by difficulty (Easy, Medium, Hard, in that order; others after) and level.

@@ -15,8 +15,10 @@ std::optional<std::string> content_digest(const std::string& content_dir) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<std::string> files;
-    for (fs::recursive_directory_iterator it(content_dir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), content_dir, ec).generic_string());
+    for (fs::recursive_directory_iterator it(content_dir, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->is_regular_file(ec))
+            files.push_back(fs::relative(it->path(), content_dir, ec).generic_string());
     if (ec) return std::nullopt;
     std::sort(files.begin(), files.end());
 

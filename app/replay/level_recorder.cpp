@@ -18,8 +18,8 @@
 #include "engine/core/input.hpp"
 #include "engine/store/store.hpp"
 #include "engine/ui/ui.hpp"
-#include "game/gameplay/GlobalScripts.hpp"
 #include "game/gameplay/Game_Mode.hpp"
+#include "game/gameplay/GlobalScripts.hpp"
 #include "game/gameplay/game_registry.hpp"
 #include "game/objectives/game_random.hpp"
 #include "kit/player_controller.hpp"
@@ -84,7 +84,9 @@ class RecordingHands final : public Hands {
 std::string utc_stamp() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[40];
@@ -203,7 +205,8 @@ void LevelRecorder::save() {
     std::snprintf(level, sizeof level, "%02d", replay_.level);
     std::string name = utc_stamp() + "-level" + level + "-" + replay_.difficulty;
     fs::path path = folder / (name + ".replay.gz");
-    for (int n = 2; fs::exists(path, ec); ++n) path = folder / (name + "-" + std::to_string(n) + ".replay.gz");
+    for (int n = 2; fs::exists(path, ec); ++n)
+        path = folder / (name + "-" + std::to_string(n) + ".replay.gz");
     std::string why;
     if (!write_replay(path.string(), replay_, why)) {
         out_ << "replay: not saved: " << why << "\n" << std::flush;

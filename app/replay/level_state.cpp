@@ -108,18 +108,24 @@ bool set_game_statics(const StoreEntries& statics) {
     for (const auto& [name, value] : statics) {
         const int* v = std::get_if<int>(&value);
         if (!v) return false;
-        if (name == "DamageManager.plHP") DamageManager::plHP = *v;
-        else if (name == "RX19_Panels_Handler.rateUsFlag") RX19_Panels_Handler::rateUsFlag = *v != 0;
-        else if (name == "TimeController.isGamePaused") TimeController::isGamePaused = *v != 0;
-        else if (name == "TimeController.isTimeOver") TimeController::isTimeOver = *v != 0;
-        else return false;
+        if (name == "DamageManager.plHP")
+            DamageManager::plHP = *v;
+        else if (name == "RX19_Panels_Handler.rateUsFlag")
+            RX19_Panels_Handler::rateUsFlag = *v != 0;
+        else if (name == "TimeController.isGamePaused")
+            TimeController::isGamePaused = *v != 0;
+        else if (name == "TimeController.isTimeOver")
+            TimeController::isTimeOver = *v != 0;
+        else
+            return false;
     }
     return true;
 }
 
 std::string button_path(const engine::Button& button) {
     std::vector<int> indexes;
-    for (const engine::Object* o = &button.object(); o; o = o->parent()) indexes.push_back(index_of(*o));
+    for (const engine::Object* o = &button.object(); o; o = o->parent())
+        indexes.push_back(index_of(*o));
     std::string path;
     for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
         path += (path.empty() ? "" : ".") + std::to_string(*it);

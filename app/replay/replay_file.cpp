@@ -38,8 +38,8 @@ std::string escape(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
         const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '~' ||
-                           c == '/' || c == ':' || c == '+' || c == '-';
+                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '~' || c == '/' ||
+                           c == ':' || c == '+' || c == '-';
         if (plain) {
             out += static_cast<char>(c);
         } else {
@@ -82,10 +82,12 @@ bool read_exact(const std::string& s, double& v) {
     return !s.empty() && end == s.c_str() + s.size();
 }
 
-std::string store_line(const char* tag, const std::pair<std::string, std::variant<int, std::string>>& e) {
+std::string store_line(const char* tag,
+                       const std::pair<std::string, std::variant<int, std::string>>& e) {
     if (const int* i = std::get_if<int>(&e.second))
         return std::string(tag) + " i " + escape(e.first) + " " + std::to_string(*i);
-    return std::string(tag) + " s " + escape(e.first) + " " + escape(std::get<std::string>(e.second));
+    return std::string(tag) + " s " + escape(e.first) + " " +
+           escape(std::get<std::string>(e.second));
 }
 
 bool read_store_line(std::istringstream& in, StoreEntries& into) {
@@ -157,7 +159,8 @@ bool write_replay(const std::string& path, const Replay& r, std::string& why) {
         if (f.input != input) line("i " + f.input);
         input = f.input;
         for (const std::string& c : f.during) line("d " + c);
-        if (f.screen) line("s " + std::to_string(f.screen->first) + " " + std::to_string(f.screen->second));
+        if (f.screen)
+            line("s " + std::to_string(f.screen->first) + " " + std::to_string(f.screen->second));
     }
     line(std::string("left_scene ") + (r.left_scene ? "1" : "0"));
     line("result " + r.outcome.result + " " + exact(r.outcome.time_left) + " " +
@@ -252,11 +255,14 @@ std::optional<Replay> read_replay(const std::string& path, std::string& why) {
         } else if (tag == "screen") {
             if (!(in >> r.screen.first >> r.screen.second)) return bad("a size is two numbers");
         } else if (tag == "store") {
-            if (!read_store_line(in, r.store)) return bad("a store entry is 'i KEY NUMBER' or 's KEY TEXT'");
+            if (!read_store_line(in, r.store))
+                return bad("a store entry is 'i KEY NUMBER' or 's KEY TEXT'");
         } else if (tag == "static") {
-            if (!read_store_line(in, r.statics)) return bad("a static is 'i NAME NUMBER' or 's NAME TEXT'");
+            if (!read_store_line(in, r.statics))
+                return bad("a static is 'i NAME NUMBER' or 's NAME TEXT'");
         } else if (tag == "final") {
-            if (!read_store_line(in, r.outcome.store)) return bad("a store entry is 'i KEY NUMBER' or 's KEY TEXT'");
+            if (!read_store_line(in, r.outcome.store))
+                return bad("a store entry is 'i KEY NUMBER' or 's KEY TEXT'");
         } else if (tag == "left_scene") {
             r.left_scene = rest == "1";
         } else if (tag == "result") {

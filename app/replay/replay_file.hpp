@@ -19,8 +19,9 @@ namespace app {
 using StoreEntries = std::vector<std::pair<std::string, std::variant<int, std::string>>>;
 
 struct ReplayFrame {
-    float dt = 0.0f;                  // real seconds
-    std::vector<std::string> before;  // commands given before the frame ("click 3.0.1 Play", "turn YAW PITCH", ...)
+    float dt = 0.0f;  // real seconds
+    std::vector<std::string>
+        before;  // commands given before the frame ("click 3.0.1 Play", "turn YAW PITCH", ...)
     std::string input;                // engine::Input::frame_text() in the frame
     std::vector<std::string> during;  // clicks the frame's input step gave (the window's pointer)
     std::optional<std::pair<int, int>> screen;  // the window's size, when it changed
@@ -45,7 +46,7 @@ struct Replay {
     float time_scale = 1.0f;
     long frame = 0;
     std::pair<int, int> screen{1280, 720};
-    StoreEntries store;  // the store when the scene was built
+    StoreEntries store;    // the store when the scene was built
     StoreEntries statics;  // the game's process-wide state then, by name (level_state.hpp)
     std::vector<ReplayFrame> frames;
     bool left_scene = false;  // the last frame left the scene (else the game ended in it)

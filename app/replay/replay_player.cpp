@@ -17,8 +17,8 @@
 #include "engine/platform/platform.hpp"
 #include "engine/store/store.hpp"
 #include "engine/ui/ui.hpp"
-#include "game/gameplay/GlobalScripts.hpp"
 #include "game/gameplay/Game_Mode.hpp"
+#include "game/gameplay/GlobalScripts.hpp"
 #include "game/gameplay/game_registry.hpp"
 #include "game/objectives/game_random.hpp"
 
@@ -49,22 +49,32 @@ std::string value_text(const std::variant<int, std::string>& v) {
 /// What differs between the recorded outcome and the replayed one, in words ("" when nothing).
 std::string differences(const ReplayOutcome& want, const ReplayOutcome& got) {
     std::vector<std::string> d;
-    if (want.result != got.result) d.push_back("result " + want.result + " recorded, " + got.result + " replayed");
+    if (want.result != got.result)
+        d.push_back("result " + want.result + " recorded, " + got.result + " replayed");
     if (want.time_left != got.time_left)
-        d.push_back("time left " + std::to_string(want.time_left) + " recorded, " + std::to_string(got.time_left) + " replayed");
+        d.push_back("time left " + std::to_string(want.time_left) + " recorded, " +
+                    std::to_string(got.time_left) + " replayed");
     if (want.shots != got.shots)
-        d.push_back("shots " + std::to_string(want.shots) + " recorded, " + std::to_string(got.shots) + " replayed");
+        d.push_back("shots " + std::to_string(want.shots) + " recorded, " +
+                    std::to_string(got.shots) + " replayed");
     if (want.kills != got.kills)
-        d.push_back("kills " + std::to_string(want.kills) + " recorded, " + std::to_string(got.kills) + " replayed");
+        d.push_back("kills " + std::to_string(want.kills) + " recorded, " +
+                    std::to_string(got.kills) + " replayed");
     for (const auto& [key, value] : want.store) {
-        auto it = std::find_if(got.store.begin(), got.store.end(), [&](const auto& e) { return e.first == key; });
-        if (it == got.store.end()) d.push_back("store \"" + key + "\" " + value_text(value) + " recorded, missing replayed");
+        auto it = std::find_if(got.store.begin(), got.store.end(),
+                               [&](const auto& e) { return e.first == key; });
+        if (it == got.store.end())
+            d.push_back("store \"" + key + "\" " + value_text(value) +
+                        " recorded, missing replayed");
         else if (it->second != value)
-            d.push_back("store \"" + key + "\" " + value_text(value) + " recorded, " + value_text(it->second) + " replayed");
+            d.push_back("store \"" + key + "\" " + value_text(value) + " recorded, " +
+                        value_text(it->second) + " replayed");
     }
     for (const auto& [key, value] : got.store)
-        if (std::none_of(want.store.begin(), want.store.end(), [&](const auto& e) { return e.first == key; }))
-            d.push_back("store \"" + key + "\" missing recorded, " + value_text(value) + " replayed");
+        if (std::none_of(want.store.begin(), want.store.end(),
+                         [&](const auto& e) { return e.first == key; }))
+            d.push_back("store \"" + key + "\" missing recorded, " + value_text(value) +
+                        " replayed");
     std::string out;
     for (const std::string& s : d) out += (out.empty() ? "" : "; ") + s;
     return out;
@@ -89,12 +99,18 @@ bool give(Hands& hands, const std::string& command) {
         return b && hands.click(*b);
     }
     float x = 0, y = 0, z = 0;
-    if (verb == "aim_at" && number(x) && number(y) && number(z)) hands.aim_at({x, y, z});
-    else if (verb == "turn" && number(x) && number(y)) hands.turn_to(x, y);
-    else if (verb == "move" && number(x) && number(z)) hands.move(x, z);
-    else if (verb == "fire") hands.fire();
-    else if (verb == "zoom") hands.toggle_zoom();
-    else return false;
+    if (verb == "aim_at" && number(x) && number(y) && number(z))
+        hands.aim_at({x, y, z});
+    else if (verb == "turn" && number(x) && number(y))
+        hands.turn_to(x, y);
+    else if (verb == "move" && number(x) && number(z))
+        hands.move(x, z);
+    else if (verb == "fire")
+        hands.fire();
+    else if (verb == "zoom")
+        hands.toggle_zoom();
+    else
+        return false;
     return true;
 }
 
@@ -131,8 +147,10 @@ int play_replay(const Replay& r, std::ostream& out, const std::function<bool(flo
     // the game's process-wide state, the seed and the clocks.
     engine::set_store(engine::make_memory_store());
     for (const auto& [key, value] : r.store) {
-        if (const int* i = std::get_if<int>(&value)) engine::store().set_int(key, *i);
-        else engine::store().set_string(key, std::get<std::string>(value));
+        if (const int* i = std::get_if<int>(&value))
+            engine::store().set_int(key, *i);
+        else
+            engine::store().set_string(key, std::get<std::string>(value));
     }
     GlobalScripts::CurrLevelIndex = r.level;
     Game_Mode::CurrentMode = r.difficulty;
@@ -141,7 +159,8 @@ int play_replay(const Replay& r, std::ostream& out, const std::function<bool(flo
         return engine::kConsoleBadInput;
     }
     engine::Input::reset();
-    engine::set_ui_screen_size({static_cast<float>(r.screen.first), static_cast<float>(r.screen.second)});
+    engine::set_ui_screen_size(
+        {static_cast<float>(r.screen.first), static_cast<float>(r.screen.second)});
     GameRandom::set_seed(r.seed);
     engine::runtime().set_clocks({r.time, r.real_time, r.fixed_accumulator, r.time_scale, r.frame});
 
@@ -161,7 +180,8 @@ int play_replay(const Replay& r, std::ostream& out, const std::function<bool(flo
         const ReplayFrame& f = r.frames[at];
         if (!engine::Input::set_frame_text(f.input)) note(at, "unreadable input");
         if (f.screen)
-            engine::set_ui_screen_size({static_cast<float>(f.screen->first), static_cast<float>(f.screen->second)});
+            engine::set_ui_screen_size(
+                {static_cast<float>(f.screen->first), static_cast<float>(f.screen->second)});
         for (const std::string& c : f.during)
             if (!give(*hands, c)) note(at, "cannot give '" + c + "'");
     };
@@ -182,7 +202,8 @@ int play_replay(const Replay& r, std::ostream& out, const std::function<bool(flo
     bool stopped = false;
     for (; at < r.frames.size(); ++at) {
         if (outcome) {
-            note(at, "the level was left " + std::to_string(r.frames.size() - at) + " frames early");
+            note(at,
+                 "the level was left " + std::to_string(r.frames.size() - at) + " frames early");
             break;
         }
         for (const std::string& c : r.frames[at].before)
@@ -200,19 +221,21 @@ int play_replay(const Replay& r, std::ostream& out, const std::function<bool(flo
 
     out << "replay: " << table_line(r.level, *outcome) << "\n";
     if (stopped) {
-        out << "replay: stopped after " << at << " of " << r.frames.size() << " frames\n" << std::flush;
+        out << "replay: stopped after " << at << " of " << r.frames.size() << " frames\n"
+            << std::flush;
         return 1;
     }
     std::string diff = differences(r.outcome, *outcome);
     if (left != r.left_scene)
-        diff += std::string(diff.empty() ? "" : "; ") + (r.left_scene ? "the level was not left" : "the level was left");
+        diff += std::string(diff.empty() ? "" : "; ") +
+                (r.left_scene ? "the level was not left" : "the level was left");
     for (const std::string& n : notes) out << "replay: " << n << "\n";
     if (diff.empty()) {
         out << "replay: the same outcome as recorded\n" << std::flush;
         return 0;
     }
-    out << "replay: a different outcome: recorded " << table_line(r.level, r.outcome) << "; " << diff
-        << "\n"
+    out << "replay: a different outcome: recorded " << table_line(r.level, r.outcome) << "; "
+        << diff << "\n"
         << std::flush;
     return 1;
 }

@@ -133,7 +133,8 @@ template <size_t N>
 bool read_switches(std::string_view text, Switches<N>& s) {
     const size_t a = text.find('/'), b = text.find('/', a == text.npos ? a : a + 1);
     if (a == text.npos || b == text.npos) return false;
-    return read_bits(text.substr(0, a), s.held) && read_bits(text.substr(a + 1, b - a - 1), s.down) &&
+    return read_bits(text.substr(0, a), s.held) &&
+           read_bits(text.substr(a + 1, b - a - 1), s.down) &&
            read_bits(text.substr(b + 1), s.up);
 }
 

@@ -43,7 +43,8 @@ struct FrameHooks {
     std::function<void()> after_update;               // between steps 4 and 5 (network poll)
     std::function<void()> render;                     // step 8
     std::function<void()> scene_unloading;            // before a scene's objects go
-    std::function<void(std::string_view scene)> scene_building;  // a load: old scene gone, new not built
+    // A load, the old scene gone and the new one not yet built.
+    std::function<void(std::string_view scene)> scene_building;
     std::function<void()> scene_loaded;               // after a scene's creation steps
 };
 
