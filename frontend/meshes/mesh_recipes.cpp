@@ -604,7 +604,7 @@ engine::MeshPtr build_mesh(const MeshRecipe& r, const Pose& pose) {
     else if (r.kind == "fence")
         fence(b, r);
     auto m = b.finish(r.kind);
-    if (r.kind == "rock") {
+    if (r.kind == "rock" || r.kind == "bush") {
         // The lump's jitter decides how low it reaches; set it down on the ground.
         float lo = 1e30f;
         for (const Vec3& p : m->positions) lo = std::min(lo, p.y);
