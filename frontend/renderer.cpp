@@ -8,6 +8,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
+#include "frontend/render/skinning.hpp"
 
 namespace frontend {
 
@@ -188,6 +190,7 @@ void set(GLuint p, const char* n, float f) {
 struct GpuMesh {
     std::weak_ptr<engine::Mesh> source;
     GLuint vao = 0, vbo = 0, ebo = 0;
+    GLuint bones = 0;  // a skinned mesh's bone indices and weights
     GLsizei count = 0;
     long last_used = 0;
 
@@ -195,6 +198,7 @@ struct GpuMesh {
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ebo);
+        if (bones) glDeleteBuffers(1, &bones);
     }
 };
 
@@ -231,6 +235,7 @@ GpuMesh upload(const engine::MeshPtr& m) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, col)));
+    if (m->skinned()) g.bones = skinning::attach_bone_attributes(*m);
     glBindVertexArray(0);
     return g;
 }
@@ -240,7 +245,7 @@ GpuMesh upload(const engine::MeshPtr& m) {
 // --- 3. the offscreen target ------------------------------------------------------------------
 
 struct Renderer::Impl {
-    GLuint mesh_program = 0, sky_program = 0, post_program = 0, blur_program = 0;
+    GLuint mesh_program = 0, skinned_program = 0, sky_program = 0, post_program = 0, blur_program = 0;
     GLuint empty_vao = 0;
     GLuint fbo = 0, color_tex = 0, depth_rb = 0;
     int fbo_w = 0, fbo_h = 0;
@@ -323,21 +328,33 @@ struct Renderer::Impl {
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
-        glUseProgram(mesh_program);
         const Vec3 eye = cam.object().position();
         const Vec3 fog = glm::mix(Vec3(cam.clear_color), Vec3(0.86f, 0.9f, 0.94f), 0.65f);
-        set(mesh_program, "u_eye", eye);
-        set(mesh_program, "u_sun_dir", glm::normalize(Vec3(-0.35f, -1.0f, 0.45f)));
-        set(mesh_program, "u_sun", Vec3(0.78f, 0.74f, 0.66f));
-        set(mesh_program, "u_ambient", Vec3(0.36f, 0.4f, 0.46f));
-        set(mesh_program, "u_fog", fog);
-        set(mesh_program, "u_fog_density", 2.0f / std::max(cam.far_clip, 1.0f));
-        for (const Drawable& d : collect_drawables(cam, library)) {
+        for (GLuint p : {skinned_program, mesh_program}) {
+            glUseProgram(p);
+            set(p, "u_eye", eye);
+            set(p, "u_sun_dir", glm::normalize(Vec3(-0.35f, -1.0f, 0.45f)));
+            set(p, "u_sun", Vec3(0.78f, 0.74f, 0.66f));
+            set(p, "u_ambient", Vec3(0.36f, 0.4f, 0.46f));
+            set(p, "u_fog", fog);
+            set(p, "u_fog_density", 2.0f / std::max(cam.far_clip, 1.0f));
+            set(p, "u_vp", vp);
+        }
+        std::vector<Drawable> drawables = collect_drawables(cam, library);
+        // Rigid models first, then the posed ones under the skinning program.
+        std::stable_partition(drawables.begin(), drawables.end(), [](const Drawable& d) { return d.skin.empty(); });
+        GLuint in_use = mesh_program;
+        for (const Drawable& d : drawables) {
             GpuMesh& g = gpu_mesh(d.mesh);
             if (g.count == 0) continue;
-            set(mesh_program, "u_mvp", vp * d.model);
-            set(mesh_program, "u_model", d.model);
-            set(mesh_program, "u_color", d.color);
+            const GLuint p = !d.skin.empty() && g.bones ? skinned_program : mesh_program;
+            if (p != in_use) glUseProgram(in_use = p);
+            if (p == skinned_program)
+                skinning::set_palette(p, d.skin);
+            else
+                set(p, "u_mvp", vp * d.model);
+            set(p, "u_model", d.model);
+            set(p, "u_color", d.color);
             glBindVertexArray(g.vao);
             glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
             ++draws;
@@ -389,6 +406,7 @@ struct Renderer::Impl {
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
     impl_->mesh_program = link(kMeshVs, kMeshFs);
+    impl_->skinned_program = link((std::string("#version 330 core\n") + skinning::kVertexStage).c_str(), kMeshFs);
     impl_->sky_program = link(kFullScreenVs, kSkyFs);
     impl_->post_program =
         link(kFullScreenVs, (std::string("#version 330 core\n") + kPostFs).c_str());
@@ -400,6 +418,7 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
 Renderer::~Renderer() {
     for (auto& [k, g] : impl_->gpu) g.release();
     glDeleteProgram(impl_->mesh_program);
+    glDeleteProgram(impl_->skinned_program);
     glDeleteProgram(impl_->sky_program);
     glDeleteProgram(impl_->post_program);
     glDeleteProgram(impl_->blur_program);
