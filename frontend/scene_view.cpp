@@ -11,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/render/animator.hpp"
+#include "engine/physics/ragdoll.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/rig.hpp"
 #include "frontend/meshes/creature_meshes.hpp"
@@ -254,6 +255,8 @@ std::vector<Drawable> collect_all(const engine::Camera& camera, MeshLibrary& lib
             }
             continue;
         }
+        // A ragdoll's bones are drawn by their body's skinned model, not as capsules.
+        if (const engine::Object* up = o->parent(); up && up->get_component<engine::RagdollRig>()) continue;
         std::vector<engine::Collider*> solids;
         for (auto* c : o->get_components<engine::Collider>())
             // Triggers are invisible zones; drawn solid they would hide what they surround.
