@@ -10,6 +10,19 @@
 
 namespace engine {
 
+namespace {
+
+/// Where a bone's body sits: at the bone's middle (its centre of mass), bone-space axes.
+Mat4 body_frame(const Bone& b, const Mat4& bone_frame) {
+    return bone_frame * glm::translate(Mat4(1.0f), Vec3(0.0f, b.length * 0.5f, 0.0f));
+}
+/// The bone's own frame (at its head) from its body's.
+Mat4 bone_frame(const Bone& b, const Mat4& body) {
+    return body * glm::translate(Mat4(1.0f), Vec3(0.0f, -b.length * 0.5f, 0.0f));
+}
+
+}  // namespace
+
 void RagdollRig::describe(TypeBuilder<RagdollRig>& t) {
     t.field("skeleton", &RagdollRig::skeleton);
     t.field("role", &RagdollRig::role);
@@ -51,8 +64,9 @@ void RagdollRig::build() {
         }
         Object& o = runtime().create_object(b.def.name, &object());
         o.set_layer(layer);
-        o.set_local_position(Vec3(b.bind[3]));
-        o.set_local_rotation(glm::quat_cast(glm::mat3(b.bind)));
+        const Mat4 at = body_frame(b, b.bind);
+        o.set_local_position(Vec3(at[3]));
+        o.set_local_rotation(glm::quat_cast(glm::mat3(at)));
         auto* body = o.add_component<Rigidbody>();
         body->mass = std::max(mass * std::max(b.def.mass, 0.0f) / total, 0.05f);
         body->angular_drag = 0.8f;
@@ -62,7 +76,7 @@ void RagdollRig::build() {
         capsule->radius = b.def.radius;
         capsule->height = std::max(b.length, 2.0f * b.def.radius);
         capsule->direction = 1;
-        capsule->center = Vec3(0.0f, b.length * 0.5f, 0.0f);
+        capsule->center = Vec3(0.0f);
         capsule->set_trigger(true);
         capsule->set_enabled(false);
         // Held to the nearest bone above that has a body, its limits centred on the rest pose.
@@ -71,10 +85,11 @@ void RagdollRig::build() {
         if (up >= 0 && body_of[static_cast<std::size_t>(up)]) {
             auto* joint = o.add_component<Joint>();
             joint->connected = body_of[static_cast<std::size_t>(up)]->ref();
+            joint->anchor = Vec3(0.0f, -b.length * 0.5f, 0.0f);  // the bone's head
             joint->swing_limit = b.def.swing;
             joint->twist_limit = b.def.twist;
-            const Mat4 rel = glm::inverse(s.bone(up).bind) * b.bind;
-            joint->set_rest(Vec3(rel[3]), glm::quat_cast(glm::mat3(rel)));
+            // Its limits are centred on the pose the body dies in (a grazing neck is far off
+            // its rest, and a joint that starts outside its limits would snap).
         }
         body_of[i] = &o;
         bones_.push_back(o.ref());
@@ -89,7 +104,8 @@ void RagdollRig::pose_bones() {
     for (std::size_t k = 0; k < bones_.size(); ++k) {
         Object* o = bones_[k].get();
         if (!o) continue;
-        const Mat4& m = model[static_cast<std::size_t>(indices_[k])];
+        const auto i = static_cast<std::size_t>(indices_[k]);
+        const Mat4 m = body_frame(r->skeleton().bones()[i], model[i]);
         o->set_local_position(Vec3(m[3]));
         o->set_local_rotation(glm::quat_cast(glm::mat3(m)));
     }
@@ -103,9 +119,7 @@ void RagdollRig::push(Vec3 point, Vec3 impulse) {
     for (std::size_t k = 0; k < bones_.size(); ++k) {
         Object* o = bones_[k].get();
         if (!o) continue;
-        const Bone& b = r->skeleton().bone(indices_[k]);
-        const Vec3 mid = o->transform_point(Vec3(0.0f, b.length * 0.5f, 0.0f));
-        const float d = glm::length(mid - point);
+        const float d = glm::length(o->position() - point);
         if (d < nearest_d) nearest_d = d, nearest = k;
         if (auto* body = o->get_component<Rigidbody>()) total += body->mass;
     }
@@ -174,7 +188,7 @@ void RagdollRig::world_bones(std::vector<Mat4>& out) const {
     for (std::size_t k = 0; k < bones_.size(); ++k)
         if (const Object* o = bones_[k].get()) {
             const auto i = static_cast<std::size_t>(indices_[k]);
-            out[i] = o->local_to_world();
+            out[i] = bone_frame(s.bones()[i], o->local_to_world());
             have[i] = true;
         }
     const Mat4 frame = object().local_to_world();

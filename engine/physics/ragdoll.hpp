@@ -2,9 +2,10 @@
 // A ragdoll made from a skeleton: one body per bone, held to its parent bone by a joint.
 //
 // When created, the rig makes a child object for every bone of its skeleton that has a body of
-// its own, named after the bone and placed at the bone's rest (its +y along the bone), with a
-// kinematic Rigidbody (the body's mass shared by the bones' weights), a capsule round the bone
-// (a disabled trigger, as an animated body's bones are) and a Joint to its parent bone. The
+// its own, named after the bone and placed at the middle of the bone at rest (its +y along the
+// bone, so that the body's centre of mass is the bone's), with a kinematic Rigidbody (the
+// body's mass shared by the bones' weights), a capsule round the bone (a disabled trigger, as an
+// animated body's bones are) and a Joint at the bone's head to its parent bone. The
 // bones sit on `layer`, the dead-body layer by default, so a fallen body is out of the guns'
 // and the eyes' way. Turning the bones limp (dynamic, solid) is the caller's: the game's
 // ragdoll switch does it, after pose_bones() and before push().

@@ -781,6 +781,9 @@ void PhysicsWorld::sync_joints() {
         const float swing = glm::radians(std::clamp(j.swing_limit, 0.0f, 175.0f));
         const float twist = glm::radians(std::clamp(j.twist_limit, 0.0f, 175.0f));
         c->setLimit(swing, swing, twist);
+        // A chain of light bodies stopping hard at its limits needs more passes than a contact
+        // to keep its joints closed.
+        c->setOverrideNumSolverIterations(40);
         world_->addConstraint(c.get(), true);  // the two bodies do not collide
         slot->constraint = std::move(c);
         slot->a = sa->body();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/runtime.hpp"
 
@@ -78,6 +79,13 @@ bool Animator::play(std::string_view state) {
     current_ = std::string(state);
     state_time_ = 0.0f;
     return true;
+}
+
+void Animator::on_create() {
+    // FNV-1a of the path: the same object gets the same share in every run.
+    std::uint32_t h = 2166136261u;
+    for (char c : object().path()) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    variety_ = static_cast<float>(h % 10007u) / 10007.0f;
 }
 
 // Enabling an animator starts its animation over from the default state (a dialog's button

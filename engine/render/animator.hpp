@@ -66,10 +66,14 @@ class Animator : public Component {
     float distance() const { return distance_; }
     /// Turn of the object about the vertical, degrees per second (smoothed; + is rightward).
     float turn_rate() const { return turn_rate_; }
+    /// 0..1, fixed for the object (from its name path when the animator was created): sets one
+    /// body's idle rhythm apart from its herd's, the same in every run.
+    float variety() const { return variety_; }
 
     static void describe(TypeBuilder<Animator>& t);
 
   protected:
+    void on_create() override;
     void on_enable() override;
     void on_update() override;
     void on_late_update() override;
@@ -97,6 +101,7 @@ class Animator : public Component {
     float ground_speed_ = 0.0f;
     float distance_ = 0.0f;
     float turn_rate_ = 0.0f;
+    float variety_ = 0.0f;
 };
 
 }  // namespace engine

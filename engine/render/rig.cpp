@@ -94,6 +94,25 @@ void PoseBuilder::reach(const Leg& leg, Vec3 target) {
     set_model_rotation(leg.lower, bone_basis(knee, foot));
 }
 
+void PoseBuilder::plant(int body, const std::vector<Leg>& legs, const std::vector<Vec3>& targets) {
+    for (int pass = 0; pass < 3; ++pass) {
+        float drop = 0.0f;
+        for (std::size_t i = 0; i < legs.size() && i < targets.size(); ++i) {
+            const Leg& leg = legs[i];
+            const float reach = (skeleton_.bone(leg.upper).length + skeleton_.bone(leg.lower).length) * 0.985f;
+            const Vec3 hip = head(leg.upper);
+            const Vec3 to = targets[i] - hip;
+            if (glm::length(to) <= reach) continue;
+            const float across = glm::length(Vec2(to.x, to.z));
+            if (across >= reach) continue;  // no sinking brings that in reach
+            drop = std::max(drop, hip.y - (targets[i].y + std::sqrt(reach * reach - across * across)));
+        }
+        if (drop <= 1e-4f) break;
+        shift(body, Vec3(0.0f, -drop, 0.0f));
+    }
+    for (std::size_t i = 0; i < legs.size() && i < targets.size(); ++i) reach(legs[i], targets[i]);
+}
+
 Vec3 foot_offset(float phase, float touchdown, float duty, float span, float lift) {
     float u = phase - touchdown;
     u -= std::floor(u);
@@ -166,21 +185,19 @@ void Rig::follow_ground(const PoseInput& in, Pose& out) const {
     }
     if (!any) return;
     if (lowest < 0.0f) b.shift(0, Vec3(0.0f, lowest, 0.0f));
-    for (std::size_t i = 0; i < legs_.size(); ++i)
-        b.reach(legs_[i], feet[i].at + Vec3(0.0f, feet[i].rise, 0.0f));
+    std::vector<Vec3> targets;
+    for (const Foot& f : feet) targets.push_back(f.at + Vec3(0.0f, f.rise, 0.0f));
+    b.plant(0, legs_, targets);
     out = b.pose();
 }
 
 PoseInput pose_input_of(const Object& o, std::string_view role) {
     PoseInput in;
-    const Object* body = &o;
-    for (const Object* p = &o; p && !in.animator; p = p->parent())
-        if ((in.animator = p->get_component<Animator>())) body = p;
+    for (const Object* p = &o; p && !in.animator; p = p->parent()) in.animator = p->get_component<Animator>();
     in.time = static_cast<float>(runtime().time());
     in.role = role;
-    // Variety by the body that carries the animator, so that a body's parts agree.
-    const double v = static_cast<double>(body->id() % 1000003u) * 0.6180339887;
-    in.variety = static_cast<float>(v - std::floor(v));
+    // The variety of the body that carries the animator, so that a body's parts agree.
+    in.variety = in.animator ? in.animator->variety() : 0.0f;
     in.world = o.local_to_world();
     return in;
 }

@@ -76,6 +76,10 @@ class PoseBuilder {
     /// Puts the foot (the lower bone's tail) of a limb at a model-space target, the middle
     /// joint toward bend; a target out of reach is reached for along the same line.
     void reach(const Leg& leg, Vec3 target);
+    /// Puts every leg's foot on its target, first lowering bone body (the one that carries all
+    /// the legs) as far as needed for the farthest to be reached, as a body sinks between
+    /// long strides.
+    void plant(int body, const std::vector<Leg>& legs, const std::vector<Vec3>& targets);
 
   private:
     const Skeleton& skeleton_;

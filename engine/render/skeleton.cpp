@@ -114,7 +114,7 @@ void Clip::sample(float t, Pose& out) const {
         i0 = std::min(static_cast<std::size_t>(f), n - 2);
         i1 = i0 + 1;
     }
-    const float k = f - std::floor(f);
+    const float k = std::clamp(f - (loop ? std::floor(f) : static_cast<float>(i0)), 0.0f, 1.0f);
     const Pose& a = frames[i0];
     const Pose& b = frames[i1];
     for (std::size_t j = 0; j < out.size() && j < a.size() && j < b.size(); ++j) out[j] = mix(a[j], b[j], k);

@@ -173,7 +173,7 @@ TEST_F(SceneViewTest, ARiggedModelIsOneSkinnedMeshPosedByItsAnimatorOrItsRagdoll
     EXPECT_NE(walking.skin, first.skin);
 
     // Limp, the body is drawn as its ragdoll's bones lie: each bone's rest joint lands on its
-    // bone object, wherever the bodies have taken it.
+    // bone's joint, wherever the bodies have taken it.
     engine::Object& parts = make_object("Ragdoll", &deer);
     parts.add_component<engine::RagdollRig>();
     auto* rag = parts.get_component<engine::RagdollRig>();
@@ -187,7 +187,9 @@ TEST_F(SceneViewTest, ARiggedModelIsOneSkinnedMeshPosedByItsAnimatorOrItsRagdoll
     const engine::Vec3 rest_head = rig.skeleton().bone(h).def.head;
     const engine::Vec3 drawn_head = engine::Vec3(limp.model * limp.skin[static_cast<std::size_t>(h)] *
                                                  engine::Vec4(rest_head, 1.0f));
-    EXPECT_LT(glm::length(drawn_head - head.position()), 1e-3f);
+    // (a bone's body sits at the bone's middle)
+    const float half = rig.skeleton().bone(h).length * 0.5f;
+    EXPECT_LT(glm::length(drawn_head - head.transform_point(engine::Vec3(0, -half, 0))), 1e-3f);
 }
 
 TEST_F(SceneViewTest, TerrainRecipeOnAGridShowsTheGridAndFollowsItsChanges) {

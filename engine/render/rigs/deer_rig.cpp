@@ -27,11 +27,11 @@ struct Gait {
     float reach;      // how far the legs reach forward and back beyond the stance (stretch)
 };
 
-constexpr Gait kWalk{0.25f, 0.75f, 0.0f, 0.5f, 0.64f, 1.4f, 0.11f, 0.09f, 0.015f, 1.5f, 0.0f, 8.0f, 4.0f, 0.0f};
-constexpr Gait kTrot{0.0f, 0.5f, 0.5f, 0.0f, 0.46f, 1.4f, 0.17f, 0.13f, 0.03f, 2.0f, 2.0f, 4.0f, 3.0f, 0.0f};
+constexpr Gait kWalk{0.25f, 0.75f, 0.0f, 0.5f, 0.62f, 1.25f, 0.11f, 0.09f, 0.012f, 1.5f, 0.0f, 8.0f, 4.0f, 0.0f};
+constexpr Gait kTrot{0.0f, 0.5f, 0.5f, 0.0f, 0.44f, 1.25f, 0.17f, 0.13f, 0.025f, 2.0f, 2.0f, 4.0f, 3.0f, 0.0f};
 // The bound of a fleeing deer: the hind feet land nearly together and push off, the front
 // feet follow; the back flexes and stretches with each leap.
-constexpr Gait kRun{0.42f, 0.5f, 0.0f, 0.07f, 0.32f, 2.8f, 0.3f, 0.24f, 0.05f, 7.0f, 12.0f, -12.0f, 6.0f, 0.1f};
+constexpr Gait kRun{0.42f, 0.5f, 0.0f, 0.07f, 0.3f, 2.5f, 0.3f, 0.24f, 0.04f, 7.0f, 12.0f, -12.0f, 6.0f, 0.1f};
 
 class DeerRig final : public Rig {
   public:
@@ -39,19 +39,19 @@ class DeerRig final : public Rig {
         skeleton_ = Skeleton(
             "deer",
             {
-                {"pelvis", "", {0, 0.97f, -0.45f}, {0, 0.99f, 0.05f}, 0.2f, 0, 0, 24},
-                {"chest", "pelvis", {0, 0.99f, 0.05f}, {0, 1.01f, 0.5f}, 0.21f, 18, 8, 28},
+                {"pelvis", "", {0, 0.97f, -0.45f}, {0, 0.99f, 0.05f}, 0.2f, 0, 0, 14},
+                {"chest", "pelvis", {0, 0.99f, 0.05f}, {0, 1.01f, 0.5f}, 0.21f, 18, 8, 16},
                 {"neck", "chest", {0, 1.07f, 0.52f}, {0, 1.42f, 0.74f}, 0.085f, 45, 20, 6},
                 {"head", "neck", {0, 1.42f, 0.74f}, {0, 1.33f, 1.02f}, 0.09f, 40, 20, 4},
-                {"upper_fl", "chest", {-0.13f, 0.87f, 0.42f}, {-0.13f, 0.47f, 0.46f}, 0.055f, 50, 8, 5},
-                {"lower_fl", "upper_fl", {-0.13f, 0.47f, 0.46f}, {-0.13f, 0.05f, 0.44f}, 0.04f, 70, 5, 3},
-                {"upper_fr", "chest", {0.13f, 0.87f, 0.42f}, {0.13f, 0.47f, 0.46f}, 0.055f, 50, 8, 5},
-                {"lower_fr", "upper_fr", {0.13f, 0.47f, 0.46f}, {0.13f, 0.05f, 0.44f}, 0.04f, 70, 5, 3},
-                {"upper_hl", "pelvis", {-0.14f, 0.9f, -0.46f}, {-0.14f, 0.5f, -0.56f}, 0.07f, 50, 8, 6},
-                {"lower_hl", "upper_hl", {-0.14f, 0.5f, -0.56f}, {-0.14f, 0.05f, -0.46f}, 0.045f, 70, 5, 3},
-                {"upper_hr", "pelvis", {0.14f, 0.9f, -0.46f}, {0.14f, 0.5f, -0.56f}, 0.07f, 50, 8, 6},
-                {"lower_hr", "upper_hr", {0.14f, 0.5f, -0.56f}, {0.14f, 0.05f, -0.46f}, 0.045f, 70, 5, 3},
-                {"tail", "pelvis", {0, 1.0f, -0.6f}, {0, 0.86f, -0.7f}, 0.04f, 40, 10, 1},
+                {"upper_fl", "chest", {-0.13f, 0.87f, 0.42f}, {-0.13f, 0.47f, 0.46f}, 0.055f, 50, 8, 6},
+                {"lower_fl", "upper_fl", {-0.13f, 0.47f, 0.46f}, {-0.13f, 0.05f, 0.44f}, 0.04f, 70, 5, 4},
+                {"upper_fr", "chest", {0.13f, 0.87f, 0.42f}, {0.13f, 0.47f, 0.46f}, 0.055f, 50, 8, 6},
+                {"lower_fr", "upper_fr", {0.13f, 0.47f, 0.46f}, {0.13f, 0.05f, 0.44f}, 0.04f, 70, 5, 4},
+                {"upper_hl", "pelvis", {-0.14f, 0.9f, -0.46f}, {-0.14f, 0.5f, -0.56f}, 0.07f, 50, 8, 7},
+                {"lower_hl", "upper_hl", {-0.14f, 0.5f, -0.56f}, {-0.14f, 0.05f, -0.46f}, 0.045f, 70, 5, 4},
+                {"upper_hr", "pelvis", {0.14f, 0.9f, -0.46f}, {0.14f, 0.5f, -0.56f}, 0.07f, 50, 8, 7},
+                {"lower_hr", "upper_hr", {0.14f, 0.5f, -0.56f}, {0.14f, 0.05f, -0.46f}, 0.045f, 70, 5, 4},
+                {"tail", "pelvis", {0, 1.0f, -0.6f}, {0, 0.86f, -0.7f}, 0.04f, 40, 10, 2},
             });
         pelvis_ = skeleton_.find("pelvis");
         chest_ = skeleton_.find("chest");
@@ -84,9 +84,10 @@ class DeerRig final : public Rig {
         // Grazing: the muzzle in the grass, cropping with small tugs of the head.
         clips_.push_back(make_clip("graze", 3.0f, true, 24, 0.0f, [&](float p, PoseBuilder& b) {
             stand(b, 0.0f);
-            b.turn(chest_, pitch(4.0f));
-            b.turn(neck_, pitch(112.0f + 3.0f * std::sin(6.2831853f * 3.0f * p)));
-            b.turn(head_, pitch(18.0f + 6.0f * std::max(0.0f, std::sin(6.2831853f * 3.0f * p))));
+            b.turn(chest_, pitch(6.0f));
+            b.turn(neck_, pitch(122.0f + 3.0f * std::sin(6.2831853f * 3.0f * p)));
+            // The head turns back against the neck, so that the muzzle points into the grass.
+            b.turn(head_, pitch(-40.0f + 6.0f * std::max(0.0f, std::sin(6.2831853f * 3.0f * p))));
         }));
         // Alert: the head high and still, turning to listen.
         clips_.push_back(make_clip("alert", 3.0f, true, 24, 0.0f, [&](float p, PoseBuilder& b) {
@@ -164,16 +165,16 @@ class DeerRig final : public Rig {
             b.turn(tail_, pitch(-6.0f * std::sin(w)));
             const float span = g.duty * g.cycle;
             auto place = [&](const Leg& leg, float touchdown, float lift) {
-                Vec3 f = skeleton_.bone(leg.lower).def.tail +
-                         foot_offset(p, touchdown, g.duty, span, lift);
+                const Vec3 rest = skeleton_.bone(leg.lower).def.tail;
+                Vec3 f = rest + foot_offset(p, touchdown, g.duty, span, lift);
                 // A bound stretches the legs out fore and aft beyond the ground they cover.
-                f.z += g.reach * (leg.bend.z > 0.0f ? 1.0f : -1.0f) * std::max(0.0f, f.y) / std::max(lift, 1e-3f);
-                b.reach(leg, f);
+                f.z += g.reach * (leg.bend.z > 0.0f ? 1.0f : -1.0f) * std::max(0.0f, f.y - rest.y) /
+                       std::max(lift, 1e-3f);
+                return f;
             };
-            place(lf_, g.lf, g.lift_front);
-            place(rf_, g.rf, g.lift_front);
-            place(lh_, g.lh, g.lift_hind);
-            place(rh_, g.rh, g.lift_hind);
+            b.plant(pelvis_, legs_,
+                    {place(lf_, g.lf, g.lift_front), place(rf_, g.rf, g.lift_front),
+                     place(lh_, g.lh, g.lift_hind), place(rh_, g.rh, g.lift_hind)});
         });
     }
 
@@ -186,7 +187,7 @@ class DeerRig final : public Rig {
 
     /// The walk, trot and run shared out by speed, each at the phase of the distance covered.
     void gait_mix(float speed, float dist, Pose& out) const {
-        static const std::vector<float> speeds{1.3f, 3.2f, 6.0f};
+        static const std::vector<float> speeds{1.3f, 3.0f, 6.0f};
         static const char* const names[] = {"walk", "trot", "run"};
         const std::vector<float> w = gait_weights(speeds, speed);
         PoseMixer mix(skeleton_.size());

@@ -19,7 +19,7 @@ struct Gait {
     float sway;    // hip turn, degrees
 };
 
-constexpr float kCycle = 1.5f;  // metres per cycle (two steps), walking and running alike
+constexpr float kCycle = 1.4f;  // metres per cycle (two steps), walking and running alike
 constexpr Gait kWalk{0.62f, 0.09f, 0.025f, 3.0f, 18.0f, 12.0f, 5.0f};
 constexpr Gait kRun{0.36f, 0.2f, 0.05f, 11.0f, 32.0f, 75.0f, 8.0f};
 
@@ -29,18 +29,18 @@ class HumanRig final : public Rig {
         skeleton_ = Skeleton(
             "human",
             {
-                {"pelvis", "", {0, 0.97f, 0}, {0, 1.12f, 0}, 0.15f, 0, 0, 14},
-                {"spine", "pelvis", {0, 1.12f, 0}, {0, 1.47f, 0}, 0.16f, 25, 20, 22},
+                {"pelvis", "", {0, 0.97f, 0}, {0, 1.12f, 0}, 0.15f, 0, 0, 12},
+                {"spine", "pelvis", {0, 1.12f, 0}, {0, 1.47f, 0}, 0.16f, 25, 20, 16},
                 {"head", "spine", {0, 1.52f, 0}, {0, 1.8f, 0.02f}, 0.11f, 40, 40, 6},
-                {"upper_arm_l", "spine", {-0.2f, 1.43f, 0}, {-0.24f, 1.15f, 0}, 0.055f, 80, 30, 3},
-                {"forearm_l", "upper_arm_l", {-0.24f, 1.15f, 0}, {-0.25f, 0.9f, 0.03f}, 0.045f, 70, 10, 2},
-                {"upper_arm_r", "spine", {0.2f, 1.43f, 0}, {0.24f, 1.15f, 0}, 0.055f, 80, 30, 3},
-                {"forearm_r", "upper_arm_r", {0.24f, 1.15f, 0}, {0.25f, 0.9f, 0.03f}, 0.045f, 70, 10, 2},
+                {"upper_arm_l", "spine", {-0.2f, 1.43f, 0}, {-0.24f, 1.15f, 0}, 0.055f, 80, 30, 4},
+                {"forearm_l", "upper_arm_l", {-0.24f, 1.15f, 0}, {-0.25f, 0.9f, 0.03f}, 0.045f, 70, 10, 3},
+                {"upper_arm_r", "spine", {0.2f, 1.43f, 0}, {0.24f, 1.15f, 0}, 0.055f, 80, 30, 4},
+                {"forearm_r", "upper_arm_r", {0.24f, 1.15f, 0}, {0.25f, 0.9f, 0.03f}, 0.045f, 70, 10, 3},
                 {"rifle", "forearm_r", {0.25f, 0.9f, 0.03f}, {0.25f, 0.9f, 0.75f}, 0.03f, 0, 0, 0, false},
-                {"thigh_l", "pelvis", {-0.1f, 0.94f, 0}, {-0.1f, 0.51f, 0.01f}, 0.075f, 60, 15, 10},
-                {"shin_l", "thigh_l", {-0.1f, 0.51f, 0.01f}, {-0.1f, 0.09f, -0.01f}, 0.055f, 70, 5, 5},
-                {"thigh_r", "pelvis", {0.1f, 0.94f, 0}, {0.1f, 0.51f, 0.01f}, 0.075f, 60, 15, 10},
-                {"shin_r", "thigh_r", {0.1f, 0.51f, 0.01f}, {0.1f, 0.09f, -0.01f}, 0.055f, 70, 5, 5},
+                {"thigh_l", "pelvis", {-0.1f, 0.94f, 0}, {-0.1f, 0.51f, 0.01f}, 0.075f, 60, 15, 9},
+                {"shin_l", "thigh_l", {-0.1f, 0.51f, 0.01f}, {-0.1f, 0.09f, -0.01f}, 0.055f, 70, 5, 6},
+                {"thigh_r", "pelvis", {0.1f, 0.94f, 0}, {0.1f, 0.51f, 0.01f}, 0.075f, 60, 15, 9},
+                {"shin_r", "thigh_r", {0.1f, 0.51f, 0.01f}, {0.1f, 0.09f, -0.01f}, 0.055f, 70, 5, 6},
             });
         pelvis_ = skeleton_.find("pelvis");
         spine_ = skeleton_.find("spine");
@@ -183,8 +183,9 @@ class HumanRig final : public Rig {
             b.turn(arm_l_.lower, pitch(-g.elbow));
             b.turn(arm_r_.lower, pitch(-g.elbow));
             const float span = g.duty * kCycle;
-            b.reach(leg_l_, skeleton_.bone(leg_l_.lower).def.tail + foot_offset(p, 0.0f, g.duty, span, g.lift));
-            b.reach(leg_r_, skeleton_.bone(leg_r_.lower).def.tail + foot_offset(p, 0.5f, g.duty, span, g.lift));
+            b.plant(pelvis_, legs_,
+                    {skeleton_.bone(leg_l_.lower).def.tail + foot_offset(p, 0.0f, g.duty, span, g.lift),
+                     skeleton_.bone(leg_r_.lower).def.tail + foot_offset(p, 0.5f, g.duty, span, g.lift)});
         });
     }
 
