@@ -48,6 +48,8 @@ class GameWindow {
         double render = 0.0, ui = 0.0, present = 0.0;
     };
     DrawTimes last_draw_times() const;
+    /// Saves the next frame drawn as a PNG file at path.
+    void request_screenshot(std::string path);
     /// Problems met while drawing (a screenshot that could not be written), one line each.
     std::vector<std::string> take_messages();
 
