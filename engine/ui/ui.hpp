@@ -149,7 +149,8 @@ class UiElement : public Component {
     /// Shown: active and enabled, under an active and enabled canvas.
     bool visible() const;
     /// The object's rect on screen in pixels (x, y from the bottom-left, width, height), at
-    /// ui_screen_size(); the same rect the layout draws and hits.
+    /// ui_screen_size(): the rect the layout turns into window pixels (rounded to whole
+    /// pixels, from the top-left) to draw and hit it.
     Vec4 screen_rect() const;
 };
 
