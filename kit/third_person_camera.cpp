@@ -68,6 +68,11 @@ void ThirdPersonCamera::set_pitch(float p) {
     apply_pose();
 }
 
+engine::Vec3 ThirdPersonCamera::pivot_of(const engine::Object& body) const {
+    // The offset turns with the heading: one to the side stays over the same shoulder.
+    return body.position() + engine::euler(0.0f, yaw, 0.0f) * pivot_offset;
+}
+
 void ThirdPersonCamera::apply_pose() {
     engine::Object& o = object();
     const engine::Quat rot = engine::euler(pitch, yaw, 0.0f);
@@ -75,9 +80,7 @@ void ThirdPersonCamera::apply_pose() {
     engine::Object* t = target.get();
     if (!t) return;
     if (distance_ < 0.0f) distance_ = state() ? state()->distance : 0.0f;
-    // The offset turns with the heading: one to the side stays over the same shoulder.
-    const engine::Vec3 pivot = t->position() + engine::euler(0.0f, yaw, 0.0f) * pivot_offset;
-    o.set_position(pivot - rot * engine::kForward * distance_);
+    o.set_position(pivot_of(*t) - rot * engine::kForward * distance_);
 }
 
 void ThirdPersonCamera::on_start() {
@@ -104,7 +107,7 @@ void ThirdPersonCamera::on_update() {
 float ThirdPersonCamera::body_clearance() const {
     engine::Object* body = target.get();
     if (!body) return 0.0f;
-    const engine::Vec3 pivot = body->position() + pivot_offset;
+    const engine::Vec3 pivot = pivot_of(*body);
     const engine::Vec3 back = -(engine::euler(pitch, yaw, 0.0f) * engine::kForward);
     // Farther out than any character's body: cast from there toward the pivot, and the first
     // collider of the character met is its surface on the camera's side.

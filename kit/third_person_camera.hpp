@@ -68,6 +68,8 @@ class ThirdPersonCamera : public engine::Component {
     void on_late_update() override;
 
   private:
+    /// The point the camera orbits: body's position plus pivot_offset turned with the heading.
+    engine::Vec3 pivot_of(const engine::Object& body) const;
     /// How close to the pivot, along the view, the camera would be inside the followed
     /// character's body (its colliders, plus the near clip); 0 when the view misses the body.
     float body_clearance() const;

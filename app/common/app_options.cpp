@@ -22,8 +22,11 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
         cli.add_option("--content", o.content_dir, "Content folder")->capture_default_str();
     cli.add_option("--data-dir", o.data_dir,
                    "Data folder for the store and the log (default $XDG_DATA_HOME/ridgeline)");
-    cli.add_option("--dt", o.dt, "Fixed real frame time of a headless run, in seconds")
-        ->capture_default_str();
+    auto* dt_opt =
+        cli.add_option("--dt", o.dt,
+                       "Fixed real frame time, in seconds (in a window: frames as fast as they "
+                       "are drawn, each this long)")
+            ->capture_default_str();
     cli.add_flag("--offline", o.offline, "Act as if the network were unreachable");
     cli.add_option("--platform", o.platform, "Platform identity")
         ->check(CLI::IsMember({"desktop", "android"}))
@@ -35,6 +38,10 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
     cli.add_option("--difficulty", o.difficulty, "Difficulty the autopilot picks in the menu")
         ->check(CLI::IsMember({"Easy", "Medium", "Hard"}))
         ->capture_default_str();
+    cli.add_option("--input", o.input,
+                   "How the autopilot plays: direct (headless default) or window (mouse and key "
+                   "events in the window, the default without --headless)")
+        ->check(CLI::IsMember({"direct", "window"}));
     std::string size;
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full-screen");
     auto* size_opt = cli.add_option("--size", size, "Window size WIDTHxHEIGHT (default 1280x720)");
@@ -90,6 +97,11 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
             std::cout << "error: --screenshot needs a frame from 1 and a file path\n";
             return engine::kConsoleBadInput;
         }
+    o.fixed_dt = dt_opt->count() > 0;
+    if (o.headless && o.input == "window") {
+        std::cout << "error: --input window plays in the window: leave out --headless\n";
+        return engine::kConsoleBadInput;
+    }
     if (seed_opt->count()) o.seed = seed;
     if (levels_opt->count()) {
         const auto dash = levels.find('-');

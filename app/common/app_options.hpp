@@ -14,6 +14,7 @@ struct AppOptions {
     std::string content_dir;  // the content folder (default: the installed one, see install_layout)
     std::string data_dir;     // "" means the default data folder
     float dt = 1.0f / 60.0f;  // fixed real frame time of a headless run, seconds
+    bool fixed_dt = false;    // --dt was given: the window runs on it too, not the wall clock
     bool offline = false;
     std::string platform = "desktop";  // desktop or android
     std::optional<std::uint64_t> seed;
@@ -24,6 +25,9 @@ struct AppOptions {
     int autoplay_first = 0;  // first level index to play
     int autoplay_last = -1;  // last level index (-1: the game's last level)
     std::string difficulty = "Medium";
+    // How the autopilot plays: "direct" (buttons pressed, the player's inputs set; headless) or
+    // "window" (mouse and key events at the window's pixels). "" means the mode's own.
+    std::string input;
 
     // The window (ignored with --headless).
     bool fullscreen = false;

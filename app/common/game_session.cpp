@@ -12,6 +12,7 @@
 #include "engine/console/console.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/log_file.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/net/http.hpp"
 #include "engine/net/reachability.hpp"
@@ -60,9 +61,7 @@ GameSession::~GameSession() {
 }
 
 void GameSession::write_log_file(const std::string& line) {
-    if (!log_file_.is_open()) return;
-    log_file_ << utc_timestamp() << " " << line << "\n";
-    log_file_.flush();
+    if (log_file_) log_file_->write_line(utc_timestamp() + " " + line);
 }
 
 std::optional<int> GameSession::start(const AppOptions& o) {
@@ -77,7 +76,7 @@ std::optional<int> GameSession::start(const AppOptions& o) {
                             "): progress is kept in memory for this run only, with no log file");
         engine::set_store(engine::make_memory_store());
     } else {
-        log_file_.open(data_dir_ + "/ridgeline.log", std::ios::app);
+        log_file_ = std::make_unique<engine::LogFile>(data_dir_ + "/ridgeline.log");
         write_log_file(version_line("ridgeline"));
         engine::set_store(engine::open_store_file(data_dir_ + "/store.sqlite"));
     }

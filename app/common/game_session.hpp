@@ -1,12 +1,13 @@
 #pragma once
 // Start-up shared by every front-end of the game: the output and log-file sinks, the store,
 // the network switch, the platform identity and folders, and the content check.
-#include <fstream>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/common/app_options.hpp"
+#include "engine/core/log_file.hpp"
 
 namespace app {
 
@@ -31,7 +32,7 @@ class GameSession {
     void write_log_file(const std::string& line);
 
     std::ostream& out_;
-    std::ofstream log_file_;
+    std::unique_ptr<engine::LogFile> log_file_;  // ridgeline.log, turned over at 1 MiB
     std::string data_dir_;
     int log_sink_ = 0;
     int platform_sink_ = 0;

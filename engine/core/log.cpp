@@ -37,12 +37,28 @@ int add_log_sink(LogSink sink) {
 void remove_log_sink(int id) { sinks().sinks.erase(id); }
 
 LogCapture::LogCapture() {
-    sink_id_ = add_log_sink([this](LogLevel, std::string_view text) { lines_.emplace_back(text); });
+    sink_id_ = add_log_sink([this](LogLevel level, std::string_view text) {
+        lines_.emplace_back(text);
+        levels_.push_back(level);
+    });
 }
 
 LogCapture::~LogCapture() { remove_log_sink(sink_id_); }
 
 bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+
+std::vector<std::string> LogCapture::lines_at(LogLevel level) const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (levels_[i] == level) out.push_back(lines_[i]);
+    return out;
+}
+
+bool LogCapture::contains(LogLevel level, std::string_view text) const {
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (levels_[i] == level && lines_[i] == text) return true;
+    return false;
+}
 
 int LogCapture::count(std::string_view text) const {
     return static_cast<int>(std::count(lines_.begin(), lines_.end(), text));

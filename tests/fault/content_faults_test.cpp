@@ -183,6 +183,7 @@ TEST_F(ContentFaults, OnlyRegularFilesAreRead) {
 }
 
 TEST_F(ContentFaults, AMissingSceneFileIsNamedAtItsBuildEntry) {
+    allow_error_lines("no scene named 'Elsewhere' in the build list");
     put("build.yaml", "scenes:\n  - S: scenes/s.yaml\n  - Gone: scenes/gone.yaml\n");
     put("scenes/s.yaml", "objects: []\n");
     EXPECT_EQ(refusal(),
@@ -191,8 +192,8 @@ TEST_F(ContentFaults, AMissingSceneFileIsNamedAtItsBuildEntry) {
     // A scene that is not in the build list at all is an error line, and nothing loads.
     engine::LogCapture errors;
     rt().load_scene_now("Elsewhere");
-    EXPECT_TRUE(errors.contains("[error] no scene named 'Elsewhere' in the build list") ||
-                errors.contains("no scene named 'Elsewhere' in the build list"))
+    EXPECT_TRUE(
+        errors.contains(engine::LogLevel::Error, "no scene named 'Elsewhere' in the build list"))
         << (errors.lines().empty() ? "" : errors.lines().front());
     EXPECT_TRUE(rt().roots().empty());
 }

@@ -61,11 +61,14 @@ class LevelViewsWindow : public ::testing::Test {
                               << "scene Game_Play\nstep 480\npress UI/Play\nstep 60\n"
                               << "zoom\nstep 60\nquit\n";
         const std::string start = path("start.png"), scope = path("scope.png");
-        const auto r = testing_support::run_process(
-            {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", testing_support::ridgeline_binary(),
-             "--offline", "--data-dir", path("data"), "--script", script, "--screenshot", "530",
-             start, "--screenshot", "600", scope},
-            "", {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, true);
+        std::vector<std::string> argv{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24"};
+        for (const auto& a : testing_support::window_leak_check_prefix()) argv.push_back(a);
+        for (const auto& a : {testing_support::ridgeline_binary(), std::string("--offline"),
+                              std::string("--data-dir"), path("data"), std::string("--script"),
+                              script, std::string("--screenshot"), std::string("530"), start,
+                              std::string("--screenshot"), std::string("600"), scope})
+            argv.push_back(a);
+        const auto r = testing_support::run_process(argv, "", {"SDL_AUDIODRIVER=dummy"}, true);
         EXPECT_EQ(r.status, 0) << r.out;
         auto a = frontend::read_png(start), b = frontend::read_png(scope);
         if (!a || !b) {

@@ -86,6 +86,22 @@ TEST_F(CameraTest, SetYawTurnsTheViewAtOnce) {
     EXPECT_FLOAT_EQ(cam().pitch, cam().max_pitch);
 }
 
+TEST_F(CameraTest, AShoulderOffsetStaysOnTheSameSideWhicheverWayTheViewTurns) {
+    engine::Object& p = player();
+    cam().pivot_offset = {0.9f, 1.6f, 0.0f};
+    for (float yaw : {0.0f, 90.0f, 180.0f, -135.0f}) {
+        SCOPED_TRACE(yaw);
+        cam().set_yaw(yaw);
+        engine::Object& o = cam().object();
+        const engine::Vec3 forward = o.forward();
+        const engine::Vec3 side = glm::normalize(glm::cross(engine::Vec3(0, 1, 0), forward));
+        const engine::Vec3 from_body = o.position() - p.position();
+        EXPECT_NEAR(glm::dot(from_body, side), 0.9f, 1e-3f);
+        EXPECT_NEAR(from_body.y, 1.6f, 1e-3f);
+        EXPECT_NEAR(glm::dot(from_body, forward), -3.0f, 1e-3f) << "behind the body";
+    }
+}
+
 class Pool : public KitFixture {};
 
 TEST_F(Pool, TakesReusesAndGivesBackByName) {

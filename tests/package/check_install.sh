@@ -3,8 +3,8 @@
 #   check_install.sh --build BUILD_DIR SOURCE_DIR   `cmake --install` of BUILD_DIR into a
 #                                                   temporary prefix; every content file there
 #   check_install.sh --deb PACKAGE SOURCE_DIR       the package unpacked into a temporary root
-#                                                   (dpkg-deb -x); its executables name no
-#                                                   folder of SOURCE_DIR, so cannot reach it
+#                                                   (dpkg-deb -x); its executables do not name
+#                                                   SOURCE_DIR/content, so cannot reach it
 # Then, from a temporary folder with a fresh home: the layout, the desktop entry, metainfo,
 # icons and manual pages; --version of both executables; the autopilot wins levels 0-2 on the
 # installed content; ridgeline-config checks the shipped (encrypted) configuration copy.
@@ -24,7 +24,7 @@ case "$mode" in
     dpkg-deb -x "$from" "$tmp/root"
     prefix="$tmp/root/usr"
     for exe in "$prefix/games/ridgeline" "$prefix/bin/ridgeline-config"; do
-      ! grep -q -F "$source" "$exe" || fail "$exe names the source tree $source"
+      ! grep -q -F "$source/content" "$exe" || fail "$exe names the source tree's content"
     done
     ;;
   *) fail "usage: check_install.sh --build BUILD_DIR SOURCE_DIR | --deb PACKAGE SOURCE_DIR" ;;

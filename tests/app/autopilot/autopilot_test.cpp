@@ -86,6 +86,9 @@ TEST_F(AutopilotTest, WinsLevelZeroAndPrintsTheSameTableTwice) {
         EXPECT_NE(first.out.find(scene), std::string::npos) << scene;
     EXPECT_NE(first.out.rfind("platform: scene Main_Menu"),
               first.out.find("platform: scene Main_Menu"));
+    // Nothing failed on the way: no callback, reference or file is reported.
+    const auto error_line = first.out.find("log: [error]");
+    EXPECT_EQ(error_line, std::string::npos) << first.out.substr(error_line, 200);
 
     const GameRun second = autoplay("second", {"--seed", "11"});
     ASSERT_EQ(second.status, 0) << second.out;

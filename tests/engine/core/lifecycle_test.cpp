@@ -137,6 +137,7 @@ TEST_F(Lifecycle, DestroyWithDelayCountsScaledTimeAndCanBeCancelled) {
 }
 
 TEST_F(Lifecycle, MissingReferenceFailsOnlyThatCallbackAndIsLoggedOnce) {
+    allow_error_lines("O:Recorder.on_update: unset object reference");
     auto& o = make_object("O");
     auto* bad = o.add_component<Recorder>();
     bad->label = "bad";

@@ -85,6 +85,7 @@ TEST_F(AdPlatformTest, InitialisedNotificationArrivesOnTheNextFrame) {
 }
 
 TEST_F(AdPlatformTest, AFailingReceiverDoesNotStopTheOthers) {
+    allow_error_lines("ad initialised receiver failed: boom");
     AdPlatform::initialise("manager-unit");
     int second = 0;
     const int dropped = AdPlatform::on_initialised([&](const std::string&) { ADD_FAILURE(); });

@@ -114,6 +114,7 @@ TEST_F(Ui, BindingWithoutArgumentPassesTheZeroOfItsType) {
 }
 
 TEST_F(Ui, BindingToAStaticHolderNeedsNoTarget) {
+    expect_error_lines();  // the test counts them itself
     ClickTally::hits = ClickTally::added = 0;
     load_scene_text(R"(
 objects:
@@ -133,6 +134,7 @@ objects:
 }
 
 TEST_F(Ui, ShowAndHideRunInListOrderBetweenCalls) {
+    expect_error_lines();  // the test counts them itself
     load_scene_text(R"(
 objects:
   - name: Target
@@ -197,6 +199,7 @@ objects:
 }
 
 TEST_F(Ui, BadBindingsAreLoggedAndSkippedWhileTheRestFire) {
+    expect_error_lines();  // the test counts them itself
     load_scene_text(R"(
 objects:
   - name: Target

@@ -35,6 +35,7 @@
 #include "game/ads/QuorvaneAds.hpp"
 #include "game/ads/StringCipher.hpp"
 #include "game/ads/UtilsWexSdk.hpp"
+#include "game/ads/ad_statics.hpp"
 #include "game/ads/game_settings.hpp"
 #include "tests/support/runtime_fixture.hpp"
 
@@ -204,22 +205,11 @@ class AdsFixture : public testing_support::RuntimeFixture {
     }
 
     static void reset_statics() {
-        WexAdSdk::AdIDs::reset();
-        WexAdSdk::QuorvaneAds::reset();
-        WexAdSdk::UtilsWexSdk::reset();
-        AdPlacements::reset();
-        GameStartScript::reset();
-        WexAdSdk::NativeAdScene::reset();
-        WexAdSdk::MiniADdIcon_script::reset();
-        WexAdSdk::MiniADdIcon2_script::reset();
-        WexAdSdk::MiniADdIcon3_script::reset();
-        WexAdSdk::MiniADdIcon4_script::reset();
-        WexAdSdk::MiniADdIcon5_script::reset();
+        reset_ad_statics();
         engine::Platform::reset_for_tests();
         engine::AdPlatform::reset_for_tests();
         engine::Analytics::reset_for_tests();
         engine::set_reachability_override(true);
-        game_settings() = GameSettings{};
     }
 
     std::string streaming_dir() const { return (root_ / "streaming").string(); }

@@ -15,6 +15,7 @@
 #include "game/ads/AdIDs.hpp"
 #include "game/ads/QuorvaneAds.hpp"
 #include "game/ads/UtilsWexSdk.hpp"
+#include "game/ads/ad_statics.hpp"
 #include "game/ads/startup_reader.hpp"
 
 namespace {
@@ -96,9 +97,7 @@ std::string document(const std::vector<Attrs>& entries, const std::string& prolo
 class ConfigReaders : public ::testing::Test {
   protected:
     void SetUp() override {
-        AdIDs::reset();
-        QuorvaneAds::reset();
-        UtilsWexSdk::reset();
+        reset_ad_statics();
         engine::set_store(engine::make_memory_store());
     }
     void TearDown() override { SetUp(); }

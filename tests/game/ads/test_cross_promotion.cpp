@@ -286,7 +286,13 @@ TEST(PictureDecoder, DecodesBottomRowFirstAndRefusesBadInput) {
 
 // --- panels ----------------------------------------------------------------------------------
 
-class MiniAdPanels : public testing_support::RuntimeFixture {};
+class MiniAdPanels : public testing_support::RuntimeFixture {
+  protected:
+    void SetUp() override {
+        RuntimeFixture::SetUp();
+        reset_ad_statics();
+    }
+};
 
 TEST_F(MiniAdPanels, SlideShowWrapsAndCountsEveryGuiPass) {
     load_scene_text(R"(

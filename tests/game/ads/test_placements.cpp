@@ -249,6 +249,7 @@ TEST_F(Bootstrap, ConfiguresPreloadsWaitsAndMovesOn) {
 }
 
 TEST_F(Bootstrap, WithoutAUsableWaitTheThirtyOneSecondLimitLeaves) {
+    allow_error_lines("LoadingWaitTimeOnGameStart is not a number: \"3,5\"");
     AdIDs::LoadingWaitTimeOnGameStart = "3,5";  // not a number in the one accepted form
     AdIDs::ShowMiniAdIconOnGameStart = "0";
     enter_startup();

@@ -109,6 +109,7 @@ TEST_F(StartupFetch, FailedFetchFallsBackToTheResourceCopy) {
 }
 
 TEST_F(StartupFetch, SiteInfoIsCaseSensitiveAndAnEmptyBodyIsParsed) {
+    allow_error_lines("routine ended: configuration document is not well formed");
     server.set("/cfg.xml", 200, document(full_entry("remote", remote_url)) + "<!-- Site-Info -->");
     start();
     ASSERT_TRUE(fetch_done());
@@ -199,6 +200,7 @@ TEST_F(StartupFetch, AndroidReadsTheShippedCopyAFrameLater) {
 }
 
 TEST_F(StartupFetch, AWrongPassPhraseStopsTheStartUpAndIsNeverLogged) {
+    allow_error_lines("routine ended: cipher text does not decrypt");
     AdIDs::Cipher_Passwords = "Wrong0PassPhrase";
     start();
     step(3);

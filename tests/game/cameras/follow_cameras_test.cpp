@@ -9,21 +9,21 @@
 #include "game/cameras/MovementCamera.hpp"
 #include "game/cameras/rotation.hpp"
 #include "game/cameras/wallDetcZ.hpp"
-#include "tests/support/runtime_fixture.hpp"
+#include "tests/support/game_fixture.hpp"
 
 namespace {
 
-class FollowCameras : public testing_support::RuntimeFixture {
-protected:
+class FollowCameras : public testing_support::GameFixture {
+  protected:
     void SetUp() override {
-        RuntimeFixture::SetUp();
+        GameFixture::SetUp();
         engine::Input::reset();
         engine::Physics::reset();
         engine::Physics::install();
     }
     void TearDown() override {
         engine::Input::reset();
-        RuntimeFixture::TearDown();
+        GameFixture::TearDown();
         engine::Physics::reset();
     }
     int count_named(const std::string& name) {

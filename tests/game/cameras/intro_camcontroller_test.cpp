@@ -6,26 +6,20 @@
 #include "game/cameras/camcontroller.hpp"
 #include "game/gameplay/GlobalScripts.hpp"
 #include "game/gameplay/RX19_Game_Controller.hpp"
-#include "tests/support/runtime_fixture.hpp"
+#include "tests/support/game_fixture.hpp"
 
 namespace {
 
-class IntroCamcontroller : public testing_support::RuntimeFixture {
+class IntroCamcontroller : public testing_support::GameFixture {
   protected:
-    void SetUp() override {
-        RuntimeFixture::SetUp();
-        engine::set_store(engine::make_memory_store());
-        GlobalScripts::reset();
-        RX19_Game_Controller::reset();
-    }
-
     void load(const std::string& viewpoints) {
         load_scene_text(R"(
 objects:
   - name: UI
     tag: UI
     components:
-      - RX19_Game_Controller: {PlayButton: UI/Play}
+      # Only reached for its Play control: the level itself is not here.
+      - RX19_Game_Controller: {PlayButton: UI/Play, enabled: false}
     children:
       - name: Play
   - name: MainCam

@@ -11,7 +11,7 @@
 #include "game/gameplay/GlobalScripts.hpp"
 #include "game/gameplay/RX19_Game_Controller.hpp"
 #include "game/objectives/KTOne_ObjectiveHandler.hpp"
-#include "tests/support/runtime_fixture.hpp"
+#include "tests/support/game_fixture.hpp"
 
 namespace {
 
@@ -27,9 +27,11 @@ objects:
   - name: UI
     tag: UI
     components:
-      - RX19_Game_Controller: {PlayButton: UI/Play}
+      - RX19_Game_Controller: {PlayButton: UI/Play, enemy_Killed: UI/Kills}
     children:
       - name: Play
+      - name: Kills
+        components: [Text]
 )";
     if (with_handler)
         s += R"(
@@ -111,15 +113,10 @@ objects:
 const char* kThreeDummies =
     "[{CamDummy: D0, delay: 2}, {CamDummy: D1, delay: 3}, {CamDummy: D2, delay: 4}]";
 
-class IntroLevelIntro : public testing_support::RuntimeFixture {
+class IntroLevelIntro : public testing_support::GameFixture {
   protected:
     void SetUp() override {
-        RuntimeFixture::SetUp();
-        engine::set_store(engine::make_memory_store());
-        GlobalScripts::reset();
-        Game_Mode::reset();
-        RX19_Game_Controller::reset();
-        KTOne_ObjectiveHandler::reset();
+        GameFixture::SetUp();
         GlobalScripts::CurrLevelIndex = 1;
     }
     engine::Object& obj(const char* path) { return *rt().find_path(path); }
@@ -228,6 +225,8 @@ TEST_F(IntroLevelIntro, EndItLeavesEverythingOffAndStartsObjectivesThenPlayOnce)
 }
 
 TEST_F(IntroLevelIntro, AViewpointTheSceneLacksDoesNotKeepTheLevelFromStarting) {
+    // The unset viewpoint fails the intro's switch to it, and only that.
+    allow_error_lines("Intro:LevelIntro.on_enable: unset object reference");
     load_scene_text(intro_scene("[{CamDummy: null, delay: 2}, {CamDummy: D1, delay: 1}]"));
     step();
     obj("Intro").set_active(true);
@@ -239,6 +238,7 @@ TEST_F(IntroLevelIntro, AViewpointTheSceneLacksDoesNotKeepTheLevelFromStarting) 
 
 TEST_F(IntroLevelIntro, WithoutTheObjectiveHandlerThePlayStateDoesNotStart) {
     // The order is an invariant: the play state is never started ahead of the objectives.
+    allow_error_lines("missing KTOne_ObjectiveHandler reference");
     load_scene_text(intro_scene(kThreeDummies, /*with_handler=*/false));
     step();
     obj("Intro").set_active(true);

@@ -3,11 +3,11 @@
 
 #include "engine/core/math.hpp"
 #include "game/cameras/SmoothFollow.hpp"
-#include "tests/support/runtime_fixture.hpp"
+#include "tests/support/game_fixture.hpp"
 
 namespace {
 
-class IntroSmoothFollow : public testing_support::RuntimeFixture {
+class IntroSmoothFollow : public testing_support::GameFixture {
   protected:
     engine::Object* target = nullptr;
     engine::Object* cam = nullptr;

@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 namespace shot_tests {
 
 TEST_F(ShotFixture, SceneWithoutABulletCameraLeavesTheViewAndTheEnemyAsTheyWere) {
+    allow_error_lines("Player/Rifle:Gun.shot_rule: unset object reference");
     load();
     obj("Objects").get_component<Objectscontt>()->Bulletcam = engine::ObjectRef();
     ASSERT_TRUE(shoot("Enemy1"));

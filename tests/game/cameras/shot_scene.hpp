@@ -27,7 +27,7 @@
 #include "kit/gun.hpp"
 #include "kit/player_controller.hpp"
 #include "kit/third_person_camera.hpp"
-#include "tests/support/runtime_fixture.hpp"
+#include "tests/support/game_fixture.hpp"
 
 namespace shot_tests {
 
@@ -177,25 +177,16 @@ objects:
 )" + objectives;
 }
 
-class ShotFixture : public testing_support::RuntimeFixture {
+class ShotFixture : public testing_support::GameFixture {
   protected:
     void SetUp() override {
-        RuntimeFixture::SetUp();
+        GameFixture::SetUp();
         engine::Physics::reset();
         engine::Physics::install();
-        engine::set_store(engine::make_memory_store());
-        GlobalScripts::reset();
-        Game_Mode::reset();
-        RX19_Game_Controller::reset();
-        RX19_Panels_Handler::reset();
-        KTOne_ObjectiveHandler::reset();
-        pending_kill_shot().reset();
-        install_kit_bindings();
     }
     void TearDown() override {
-        RuntimeFixture::TearDown();
+        GameFixture::TearDown();
         engine::Physics::reset();
-        pending_kill_shot().reset();
     }
     void load(const SceneSpec& s = {}) {
         load_scene_text(shot_scene(s));

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
-#include "tests/support/runtime_fixture.hpp"
+#include "tests/support/game_fixture.hpp"
 
 namespace shot_tests {
 
-class Zoom : public testing_support::RuntimeFixture {};
+class Zoom : public testing_support::GameFixture {};
 
 TEST_F(Zoom, TogglesOverlayAndRifleAndNothingElse) {
     engine::Object& overlay = make_object("Scope");

@@ -15,30 +15,20 @@
 #include "game/objectives/KTOne_ObjectiveHandler.hpp"
 #include "game/objectives/KT_RocketColisionChecker.hpp"
 #include "kit/extension_points.hpp"
-#include "tests/support/runtime_fixture.hpp"
+#include "tests/support/game_fixture.hpp"
 
 namespace combat_tests {
 
-class CombatFixture : public testing_support::RuntimeFixture {
+class CombatFixture : public testing_support::GameFixture {
   protected:
     void SetUp() override {
-        RuntimeFixture::SetUp();
+        GameFixture::SetUp();
         engine::Physics::reset();
         engine::Physics::install();
-        engine::set_store(engine::make_memory_store());
-        GlobalScripts::reset();
-        Game_Mode::reset();
-        DamageManager::reset();
-        RX19_Game_Controller::reset();
-        RX19_Panels_Handler::reset();
-        KTOne_ObjectiveHandler::reset();
-        KT_RocketColisionChecker::reset();
-        install_kit_bindings();
     }
     void TearDown() override {
-        RuntimeFixture::TearDown();
+        GameFixture::TearDown();
         engine::Physics::reset();
-        install_kit_bindings();
     }
     /// A gameplay controller that does nothing by itself (its references are not set), so
     /// that delayed calls on it can be watched.

@@ -19,7 +19,7 @@
 #include "game/gameplay/RX19_Panels_Handler.hpp"
 #include "game/gameplay/TimeController.hpp"
 #include "game/objectives/KTOne_ObjectiveHandler.hpp"
-#include "tests/support/runtime_fixture.hpp"
+#include "tests/support/game_fixture.hpp"
 
 namespace gameplay_test {
 
@@ -44,8 +44,10 @@ inline const char* kObjectives = R"(
                   AsociatedObjects: [{AObject: Mission/E0}, {AObject: Mission/E1}]
 )";
 
-/// The scene text; levels_order is the objective handler's LevelsOrder.
-inline std::string gameplay_scene(const std::string& levels_order = "[0, 1, 2]") {
+/// The scene text; levels_order is the objective handler's LevelsOrder. The level timer is off
+/// until Play, as the game's scene has it, unless timer_on.
+inline std::string gameplay_scene(const std::string& levels_order = "[0, 1, 2]",
+                                  bool timer_on = false) {
     std::string s = R"(
 templates:
   level0:
@@ -75,6 +77,8 @@ objects:
           envpos: EnvPos
           ContinueBtn: UI/Continue
       - TimeController:
+          enabled: )" +
+                    std::string(timer_on ? "true" : "false") + R"(
           timeTM: UI/Clock
           timeToCompleteLevel: 45
           buttonPaused: UI/TimerPause
@@ -208,41 +212,27 @@ inline std::string load_line(const std::string& scene) {
 
 /// Resets every static the gameplay touches, registers the dialog clips and records the
 /// platform events (links, ads).
-class GameplayFixture : public testing_support::RuntimeFixture {
+class GameplayFixture : public testing_support::GameFixture {
   protected:
     void SetUp() override {
-        RuntimeFixture::SetUp();
-        engine::set_store(engine::make_memory_store());
-        GlobalScripts::reset();
-        Game_Mode::reset();
-        RX19_Game_Controller::reset();
-        RX19_Panels_Handler::reset();
-        RX19_Mission_Handler::reset();
-        KTOne_ObjectiveHandler::reset();
-        TimeController::reset();
-        AdPlacements::reset();
+        GameFixture::SetUp();
+        // The fixture's scenes are not in a build list: the scene loads that the flow asks for
+        // are refused with an error line, which the tests check by name.
+        allow_error_lines("in the build list");
         for (const char* name : {"test_complete", "test_fail", "test_button"})
             engine::register_audio_clip(
                 name, engine::AudioClip::create(name, 100, std::vector<float>(100)));
         sink_ = engine::add_platform_sink([this](std::string_view e) { events.emplace_back(e); });
-        error_sink_ = engine::add_log_sink([this](engine::LogLevel level, std::string_view line) {
-            if (level == engine::LogLevel::Error) errors.emplace_back(line);
-        });
     }
     void TearDown() override {
         engine::remove_platform_sink(sink_);
-        engine::remove_log_sink(error_sink_);
-        // A failed callback is logged, not thrown: a test that expects none says so by default.
-        for (const auto& e : errors)
-            if (e.find("in the build list") == std::string::npos && !expected_errors)
-                ADD_FAILURE() << "callback failed: " << e;
-        RuntimeFixture::TearDown();
+        GameFixture::TearDown();
     }
 
     /// Loads the scene at level index level and runs its first frame.
-    void load(int level = 0, const std::string& levels_order = "[0, 1, 2]") {
+    void load(int level = 0, const std::string& levels_order = "[0, 1, 2]", bool timer_on = false) {
         GlobalScripts::CurrLevelIndex = level;
-        load_scene_text(gameplay_scene(levels_order), kSceneName);
+        load_scene_text(gameplay_scene(levels_order, timer_on), kSceneName);
         step();
     }
     /// The intro's end step, as the level intro runs it.
@@ -285,12 +275,9 @@ class GameplayFixture : public testing_support::RuntimeFixture {
     }
 
     std::vector<std::string> events;
-    std::vector<std::string> errors;
-    bool expected_errors = false;
 
   private:
     int sink_ = 0;
-    int error_sink_ = 0;
 };
 
 }  // namespace gameplay_test

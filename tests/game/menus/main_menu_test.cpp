@@ -123,6 +123,7 @@ TEST_F(MainMenu, LevelStartWithoutLoadingPanelStillLoads) {
 }
 
 TEST_F(MainMenu, MissingClickSoundStopsTheRestOfTheOperation) {
+    allow_error_lines("no active object named ButtonClickSound");
     store().set_int("CurrentMission", 2);
     open_menu(10, true, /*with_click_sound=*/false);
     click("Canvas/Main/NewGame");

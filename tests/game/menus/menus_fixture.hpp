@@ -29,7 +29,7 @@
 #include "game/gameplay/GlobalScripts.hpp"
 #include "game/menus/RX19_Main_Menu.hpp"
 #include "game/menus/ShowLoadingPanel.hpp"
-#include "tests/support/runtime_fixture.hpp"
+#include "tests/support/game_fixture.hpp"
 
 namespace menus_test {
 
@@ -157,25 +157,15 @@ objects:
     return s;
 }
 
-class MenusFixture : public testing_support::RuntimeFixture {
+class MenusFixture : public testing_support::GameFixture {
   protected:
     void SetUp() override {
-        RuntimeFixture::SetUp();
-        engine::set_store(engine::make_memory_store());
-        GlobalScripts::reset();
-        Game_Mode::reset();
-        AdPlacements::reset();
-        WexAdSdk::AdIDs::reset();
-        WexAdSdk::NativeAdScene::reset();
-        WexAdSdk::MiniADdIcon2_script::reset();
-        RX19_Main_Menu::reset();
-        ShowLoadingPanel::reset();
+        GameFixture::SetUp();
         engine::Platform::reset_for_tests();
         engine::AdPlatform::reset_for_tests();
         engine::Analytics::reset_for_tests();
         engine::Input::reset();
         engine::set_reachability_override(true);
-        game_settings() = GameSettings{};
         engine::AudioMixer::install(std::make_unique<RecordingMixer>(plays));
         for (const char* name : {"click", "button", "clip1", "clip2", "clip3"})
             engine::register_audio_clip(
@@ -188,7 +178,7 @@ class MenusFixture : public testing_support::RuntimeFixture {
         engine::AudioMixer::install(nullptr);
         engine::set_reachability_override(std::nullopt);
         engine::Input::reset();
-        RuntimeFixture::TearDown();
+        GameFixture::TearDown();
         std::filesystem::remove_all(content_);
     }
 

@@ -4,11 +4,11 @@
 #include "engine/render/mesh.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/menus/ScreenFader.hpp"
-#include "tests/support/runtime_fixture.hpp"
+#include "tests/support/game_fixture.hpp"
 
 namespace {
 
-class ScreenFaderTest : public testing_support::RuntimeFixture {};
+class ScreenFaderTest : public testing_support::GameFixture {};
 
 TEST_F(ScreenFaderTest, FadesTheScreenImageOnRealTimeEvenWhilePaused) {
     engine::Object& o = make_object("Icon");

@@ -22,7 +22,7 @@
 #include "kit/ai_controller.hpp"
 #include "kit/character_motor.hpp"
 #include "kit/third_person_camera.hpp"
-#include "tests/support/runtime_fixture.hpp"
+#include "tests/support/game_fixture.hpp"
 
 namespace objective_tests {
 
@@ -103,6 +103,7 @@ objects:
           MobileControls: UI
           ContinueBtn: UI/Continue
           Missionhandler: Mission
+          enemy_Killed: UI/Kills
     children:
       - name: Play
       - name: Continue
@@ -111,11 +112,14 @@ objects:
   - name: MainCamera
     tag: MainCamera
     components:
-      - RX19_Panels_Handler: {PauseBtn: MainCamera/Pause}
+      - RX19_Panels_Handler: {PauseBtn: MainCamera/Pause, successPanel: MainCamera/Success}
+      - AudioSource: {play_on_awake: false}
       - VignetteEffect: {enabled: false}
       - ThirdPersonCamera
     children:
       - name: Pause
+      - name: Success
+        active: false
   - name: Player
     tag: Player
     components: [CharacterMotor, Animator]
@@ -169,19 +173,8 @@ objects:
            extra_objects;
 }
 
-class ObjectiveScene : public testing_support::RuntimeFixture {
+class ObjectiveScene : public testing_support::GameFixture {
   protected:
-    void SetUp() override {
-        RuntimeFixture::SetUp();
-        engine::set_store(engine::make_memory_store());
-        GlobalScripts::reset();
-        Game_Mode::reset();
-        RX19_Game_Controller::reset();
-        RX19_Mission_Handler::reset();
-        RX19_Panels_Handler::reset();
-        KTOne_ObjectiveHandler::reset();
-    }
-
     void load(const std::vector<LevelDef>& levels, std::vector<int> order = {},
               const std::string& extra_objects = "") {
         load_scene_text(objective_scene(levels, std::move(order), extra_objects));
@@ -222,10 +215,13 @@ class ObjectiveScene : public testing_support::RuntimeFixture {
         while (handler().fading && rt().real_time() < end) step();
         ASSERT_FALSE(handler().fading) << "fade did not end";
     }
-    /// Runs frames until scaled game time has advanced by seconds.
+    /// Runs frames until scaled game time has advanced by seconds (at most a minute of real
+    /// time: the time scale may be 0).
     void run_game_time(double seconds) {
         const double end = rt().time() + seconds;
-        while (rt().time() + 1e-6 < end) step();
+        const double real_end = rt().real_time() + 60.0;
+        while (rt().time() + 1e-6 < end && rt().real_time() < real_end) step();
+        ASSERT_GE(rt().time() + 1e-6, end) << "game time stands still";
     }
 };
 

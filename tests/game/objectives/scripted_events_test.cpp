@@ -118,7 +118,11 @@ TEST_F(ScriptedEvents, LevelTwoEndingAtThreeObjectivesIgnoresTheDelayedCompletio
     play(2, LevelDef(3, ObjDef{"Secure"}));
     complete_until(3);
     EXPECT_TRUE(handler().LevelCompleted);
-    run_game_time(3.5);
+    // The success dialog stops time 1.5 s on; let it run on so that the completion comes due.
+    run_for(2.0f);
+    ASSERT_EQ(rt().time_scale(), 0.0f) << "the success dialog did not open";
+    engine::set_time_scale(1.0f);
+    run_game_time(2.0);
     EXPECT_EQ(handler().Progress, 3);
 }
 

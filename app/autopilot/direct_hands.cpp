@@ -1,0 +1,46 @@
+// The autopilot's hands headless: buttons pressed, the player's inputs set at once.
+#include "app/autopilot/hands.hpp"
+
+#include "engine/core/runtime.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/cameras/RX19_Gun_ZoomIn.hpp"
+#include "game/gameplay/player_input.hpp"
+#include "kit/player_controller.hpp"
+
+namespace app {
+namespace {
+
+kit::PlayerController* player() {
+    auto all = engine::runtime().find_components<kit::PlayerController>();
+    return all.empty() ? nullptr : all.front();
+}
+
+class DirectHands final : public Hands {
+  public:
+    bool click(engine::Button& button) override { return button.click(); }
+    void aim_at(engine::Vec3 point) override {
+        if (auto* pc = player()) pc->aim_at(point);
+    }
+    void turn_to(float yaw, float pitch) override {
+        if (auto* pc = player()) pc->set_aim(yaw, pitch);
+    }
+    void fire() override {
+        if (auto* pc = player()) pc->fire_once();
+    }
+    void toggle_zoom() override {
+        // The console's zoom: the scope toggle, with the player's zoom following it.
+        auto scopes = engine::runtime().find_components<RX19_Gun_ZoomIn>();
+        if (!scopes.empty()) toggle_scope(*scopes.front());
+    }
+    void move(float x, float z) override {
+        if (auto* pc = player()) pc->set_movement(x, z);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Hands> direct_hands() {
+    return std::make_unique<DirectHands>();
+}
+
+}  // namespace app
