@@ -273,6 +273,7 @@ class ShippedLayout : public testing_support::RuntimeFixture,
     /// A first run with the shipped ad configuration: the platform is up and the start-up
     /// scene's banners are loaded, as the start-up leaves them (the big banner hidden).
     void fresh_run() {
+        rt().clear_scene();  // the last screen goes before the statics it uses
         engine::set_store(engine::make_memory_store());
         GlobalScripts::reset();
         Game_Mode::reset();
