@@ -74,6 +74,7 @@ void remove_platform_sink(int id) { platform_sinks().erase(id); }
 
 Object& Runtime::create_object(std::string name, Object* parent) {
     auto o = std::unique_ptr<Object>(new Object());
+    ++structure_version_;
     Object& ref = *o;
     ref.name_ = std::move(name);
     impl_->objects.push_back(std::move(o));
@@ -369,6 +370,7 @@ void Runtime::create_and_enable(const std::vector<Object*>& objects) {
 bool Runtime::impl_building() const { return impl_->building > 0; }
 
 void Runtime::register_component(Component& c) {
+    ++structure_version_;
     c.callbacks_ = c.frame_callbacks();
     c.order_ = impl_->next_order++;
 }
@@ -518,6 +520,7 @@ void Runtime::destroy_all_now(const std::vector<Object*>& tops) {
             for (auto& c : x->components()) Lifecycle::destroy(*this, *c);
     }
     if (subtree_roots.empty()) return;
+    ++structure_version_;
     // Detach each subtree from its parent (unless the parent goes too) or from the roots.
     std::unordered_set<Object*> parents;
     bool any_root = false;

@@ -17,6 +17,7 @@
 // during a pass join the next pass, never the current one; a component that stops being live
 // during a pass is not called for the rest of it.
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -112,6 +113,9 @@ public:
         }
         return out;
     }
+    /// Moves whenever an object or a component is made or destroyed (a scene load moves it
+    /// too): what a caller found by scanning the scene is still complete while it stays.
+    std::uint64_t structure_version() const { return structure_version_; }
     /// Every component whose registered class is type_name.
     std::vector<Component*> find_components_by_type(std::string_view type_name) const;
 
@@ -206,6 +210,7 @@ private:
     double fixed_accumulator_ = 0.0;
     long frame_ = 0;
     bool in_fixed_ = false;
+    std::uint64_t structure_version_ = 0;
 };
 
 // --- shorthands for game code ------------------------------------------------------------
