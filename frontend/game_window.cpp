@@ -270,6 +270,9 @@ GameWindow::DrawTimes GameWindow::last_draw_times() const {
 void GameWindow::request_screenshot(std::string path) {
     impl_->requested_shots.push_back(std::move(path));
 }
+Renderer& GameWindow::renderer() {
+    return *impl_->renderer;
+}
 std::vector<std::string> GameWindow::take_messages() {
     return std::exchange(impl_->messages, {});
 }

@@ -55,6 +55,7 @@ void timed_step(frontend::GameWindow& window, float real_dt, frontend::FrameStat
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
     const auto t = window.last_draw_times();
     stats.add(total, std::max(0.0, total - t.render - t.ui - t.present), t.render, t.ui);
+    stats.add_passes(window.renderer().pass_times(), window.renderer().last_draw_count());
 }
 
 bool should_stop(const frontend::GameWindow& window) {
@@ -127,6 +128,7 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
         return run_autoplay(autoplay, out);
     }
 
+    if (o.bench_frames > 0) window->renderer().enable_pass_timing(true);
     GameSession session(out);
     if (auto status = session.start(o)) return *status;
     engine::Platform::set_windowed(true);
