@@ -27,6 +27,7 @@
 #include "frontend/meshes/mesh_recipes.hpp"
 #include "frontend/render/gl_util.hpp"
 #include "frontend/render/shaders.hpp"
+#include "frontend/render/skinning.hpp"
 #include "frontend/render/terrain_mesh.hpp"
 
 namespace frontend {
@@ -43,6 +44,7 @@ namespace {
 struct GpuMesh {
     std::weak_ptr<engine::Mesh> source;
     GLuint vao = 0, vbo = 0, ebo = 0;
+    GLuint bones = 0;  // a skinned mesh's bone indices and weights (render/skinning.hpp)
     GLsizei count = 0;
     long last_used = 0;
 
@@ -50,6 +52,7 @@ struct GpuMesh {
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ebo);
+        if (bones) glDeleteBuffers(1, &bones);
     }
 };
 
@@ -86,8 +89,17 @@ GpuMesh upload(const engine::MeshPtr& m) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, col)));
+    if (m->skinned()) g.bones = skinning::attach_bone_attributes(*m);
     glBindVertexArray(0);
     return g;
+}
+
+/// The sphere a drawable is culled by (a posed body may reach beyond its rest pose).
+std::pair<Vec3, float> cull_sphere(MeshLibrary& library, const Drawable& d) {
+    const auto [centre, radius] = library.bounding_sphere(d.mesh);
+    const float scale = std::max({glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])),
+                                  glm::length(Vec3(d.model[2]))});
+    return {Vec3(d.model * Vec4(centre, 1.0f)), radius * scale * (d.skin.empty() ? 1.0f : 1.6f)};
 }
 
 /// Tileable value noise, a different feature size in each channel (4, 8, 16 and 32 cells
@@ -447,6 +459,7 @@ struct Renderer::Impl {
     GLuint depth_program = 0, terrain_depth_program = 0;
     GLuint vegetation_program = 0, vegetation_depth_program = 0;
     std::map<engine::Id, GpuScatter> scatters;  // by component id: a new scene gets new ones
+    GLuint skinned_program = 0, skinned_depth_program = 0;
     GLuint post_program = 0, fxaa_program = 0, blur_program = 0;
     GLuint empty_vao = 0, noise = 0;
     GLuint fbo = 0, color_tex = 0, depth_rb = 0;
@@ -806,21 +819,23 @@ struct Renderer::Impl {
                 draw_terrain_chunks(*t, g, cascade_vp[c], eye, 2.0f);
             }
             draw_vegetation(cascade_vp[c], eye, 1.0f, cascade_end[c] + 40.0f, true);
-            glUseProgram(depth_program);
-            gl::set(depth_program, "u_vp", cascade_vp[c]);
-            for (const Drawable& d : drawables) {
-                const auto [centre, radius] = library.bounding_sphere(d.mesh);
-                const float scale =
-                    std::max({glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])),
-                              glm::length(Vec3(d.model[2]))});
-                if (!sphere_visible(planes, Vec3(d.model * Vec4(centre, 1.0f)), radius * scale))
-                    continue;
-                GpuMesh& g = gpu_mesh(d.mesh);
-                if (g.count == 0) continue;
-                gl::set(depth_program, "u_model", d.model);
-                glBindVertexArray(g.vao);
-                glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-                ++draws;
+            // Rigid models, then posed ones (skinned in the vertex stage).
+            for (const bool skinned : {false, true}) {
+                const GLuint p = skinned ? skinned_depth_program : depth_program;
+                glUseProgram(p);
+                gl::set(p, "u_vp", cascade_vp[c]);
+                for (const Drawable& d : drawables) {
+                    if (d.skin.empty() == skinned) continue;
+                    const auto [centre, radius] = cull_sphere(library, d);
+                    if (!sphere_visible(planes, centre, radius)) continue;
+                    GpuMesh& g = gpu_mesh(d.mesh);
+                    if (g.count == 0 || (skinned && !g.bones)) continue;
+                    if (skinned) skinning::set_palette(p, d.skin);
+                    gl::set(p, "u_model", d.model);
+                    glBindVertexArray(g.vao);
+                    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+                    ++draws;
+                }
             }
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -854,24 +869,26 @@ struct Renderer::Impl {
     }
 
     void draw_models(const std::vector<Drawable>& drawables, const Mat4& vp, Vec3 eye) {
-        glUseProgram(mesh_program);
-        set_light_uniforms(mesh_program, eye);
-        gl::set(mesh_program, "u_vp", vp);
         const auto planes = frustum_planes(vp);
-        for (const Drawable& d : drawables) {
-            const auto [centre, radius] = library.bounding_sphere(d.mesh);
-            const float scale =
-                std::max({glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])),
-                          glm::length(Vec3(d.model[2]))});
-            if (!sphere_visible(planes, Vec3(d.model * Vec4(centre, 1.0f)), radius * scale))
-                continue;
-            GpuMesh& g = gpu_mesh(d.mesh);
-            if (g.count == 0) continue;
-            gl::set(mesh_program, "u_model", d.model);
-            gl::set(mesh_program, "u_color", d.color);
-            glBindVertexArray(g.vao);
-            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-            ++draws;
+        // Rigid models, then posed ones (skinned in the vertex stage).
+        for (const bool skinned : {false, true}) {
+            const GLuint p = skinned ? skinned_program : mesh_program;
+            glUseProgram(p);
+            set_light_uniforms(p, eye);
+            gl::set(p, "u_vp", vp);
+            for (const Drawable& d : drawables) {
+                if (d.skin.empty() == skinned) continue;
+                const auto [centre, radius] = cull_sphere(library, d);
+                if (!sphere_visible(planes, centre, radius)) continue;
+                GpuMesh& g = gpu_mesh(d.mesh);
+                if (g.count == 0 || (skinned && !g.bones)) continue;
+                if (skinned) skinning::set_palette(p, d.skin);
+                gl::set(p, "u_model", d.model);
+                gl::set(p, "u_color", d.color);
+                glBindVertexArray(g.vao);
+                glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+                ++draws;
+            }
         }
     }
 
@@ -1026,6 +1043,8 @@ Renderer::Renderer(RenderSettings settings) : impl_(std::make_unique<Impl>()) {
     r.depth_program = gl::program(s::kDepthVs, s::kDepthFs);
     r.vegetation_program = gl::program(s::kVegetationVs, lit + s::kMeshFs);
     r.vegetation_depth_program = gl::program(s::kVegetationDepthVs, s::kDepthFs);
+    r.skinned_program = gl::program(skinning::kVertexStage, lit + s::kMeshFs);
+    r.skinned_depth_program = gl::program(skinning::kDepthVertexStage, s::kDepthFs);
     r.terrain_depth_program = gl::program(
         "layout(location = 0) in vec3 a_pos;\nuniform mat4 u_vp;\nuniform vec3 u_offset;\n"
         "void main() { gl_Position = u_vp * vec4(a_pos + u_offset, 1.0); }",
@@ -1045,7 +1064,8 @@ Renderer::~Renderer() {
     for (auto& [k, v] : r.scatters) v.release();
     for (GLuint p :
          {r.mesh_program, r.terrain_program, r.water_program, r.sky_program, r.depth_program,
-          r.terrain_depth_program, r.post_program, r.fxaa_program, r.blur_program})
+          r.terrain_depth_program, r.skinned_program, r.skinned_depth_program, r.post_program,
+          r.fxaa_program, r.blur_program})
         glDeleteProgram(p);
     glDeleteVertexArrays(1, &r.empty_vao);
     glDeleteTextures(1, &r.noise);

@@ -157,6 +157,14 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     int status = engine::kConsoleOk;
     bool quit = false;
     if (!o.script.empty()) {
+        // A script in the window can take pictures of what it reaches.
+        frontend::GameWindow* shown = window.get();
+        engine::Console::add_command(
+            "screenshot", [shown, dt = o.dt](const engine::Console::Args& args, std::ostream&, int) {
+                if (args.size() != 1) throw engine::ScriptError("screenshot needs a file path");
+                shown->request_screenshot(args[0]);
+                engine::runtime().step(dt);
+            });
         engine::Console console(out, o.dt);
         console.set_quit_check([&window]() -> std::optional<int> {
             if (engine::Platform::quit_requested()) return engine::Platform::exit_code();
