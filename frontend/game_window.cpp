@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #include "engine/audio/audio.hpp"
-#include "engine/render/quality.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/render/quality.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/ui.hpp"
 #include "frontend/audio_output.hpp"

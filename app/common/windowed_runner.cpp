@@ -162,7 +162,8 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
         // A script in the window can take pictures of what it reaches.
         frontend::GameWindow* shown = window.get();
         engine::Console::add_command(
-            "screenshot", [shown, dt = o.dt](const engine::Console::Args& args, std::ostream&, int) {
+            "screenshot",
+            [shown, dt = o.dt](const engine::Console::Args& args, std::ostream&, int) {
                 if (args.size() != 1) throw engine::ScriptError("screenshot needs a file path");
                 shown->request_screenshot(args[0]);
                 engine::runtime().step(dt);

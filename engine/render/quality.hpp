@@ -11,10 +11,10 @@
 namespace engine {
 
 struct GraphicsSettings {
-    std::string preset = "medium";   // low, medium, high (custom values keep the last name)
-    int shadow_resolution = 1024;    // texels a side of each shadow cascade; 0: no shadows
-    int vegetation_percent = 100;    // share of the scenery drawn
-    int view_distance = 3000;        // metres
+    std::string preset = "medium";      // low, medium, high (custom values keep the last name)
+    int shadow_resolution = 1024;       // texels a side of each shadow cascade; 0: no shadows
+    int vegetation_percent = 100;       // share of the scenery drawn
+    int view_distance = 3000;           // metres
     std::string antialiasing = "fxaa";  // none, fxaa, msaa4
 
     bool operator==(const GraphicsSettings&) const = default;
