@@ -43,8 +43,7 @@ bool Gun::begin_shot() {
     if (!can_fire()) return false;
     last_shot_ = engine::runtime().time();
     ++shots_;
-    if (auto* animator = owner_object().get_component<engine::Animator>())
-        animator->set_trigger("Fire");
+    if (auto* animator = owner_object().get_component<engine::Animator>()) animator->set_trigger("Fire");
     return true;
 }
 

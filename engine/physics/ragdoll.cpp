@@ -137,8 +137,7 @@ bool RagdollRig::limp() const {
     if (settled_) return true;
     for (const ObjectRef& bone : bones_)
         if (Object* o = bone.get())
-            if (auto* body = o->get_component<Rigidbody>(); body && !body->is_kinematic)
-                return true;
+            if (auto* body = o->get_component<Rigidbody>(); body && !body->is_kinematic) return true;
     return false;
 }
 
@@ -162,8 +161,7 @@ void RagdollRig::on_fixed_update() {
     still_for_ = fastest < rest_speed ? still_for_ + dt : 0.0f;
     // A body takes a moment to start falling; it is not at rest before it has.
     constexpr float kLeastSeconds = 1.0f;
-    if ((limp_for_ >= kLeastSeconds && still_for_ >= rest_seconds) || limp_for_ >= max_seconds)
-        settle();
+    if ((limp_for_ >= kLeastSeconds && still_for_ >= rest_seconds) || limp_for_ >= max_seconds) settle();
 }
 
 void RagdollRig::settle() {

@@ -25,10 +25,10 @@ using engine::Vec4;
 
 const std::vector<std::string>& mesh_kinds() {
     static const std::vector<std::string> kinds{
-        "conifer",    "broadleaf", "dead_tree",  "bush",     "terrain", "tree",    "rock",
-        "building",   "deer",      "soldier",    "prisoner", "hunter",  "vehicle", "jeep",
-        "truck",      "tank",      "helicopter", "jet",      "turret",  "barrel",  "fuel_tank",
-        "checkpoint", "bullet",    "stand",      "fence"};
+        "conifer", "broadleaf", "dead_tree", "bush",
+        "terrain", "tree",   "rock",  "building",   "deer", "soldier", "prisoner",
+        "hunter",  "vehicle", "jeep", "truck",      "tank", "helicopter", "jet",
+        "turret",  "barrel", "fuel_tank", "checkpoint", "bullet", "stand", "fence"};
     return kinds;
 }
 
@@ -39,11 +39,11 @@ std::string kind_from_name(std::string_view name) {
     // Words that scenes use for the things the kinds show, besides the kinds' own names.
     static const std::vector<std::pair<std::string, std::string>> words = [] {
         std::vector<std::pair<std::string, std::string>> w{
-            {"player", "hunter"},   {"guard", "soldier"},      {"hostage", "prisoner"},
-            {"enemy", "soldier"},   {"house", "building"},     {"hut", "building"},
-            {"pine", "tree"},       {"stone", "rock"},         {"flag", "checkpoint"},
+            {"player", "hunter"},  {"guard", "soldier"},     {"hostage", "prisoner"},
+            {"enemy", "soldier"},  {"house", "building"},    {"hut", "building"},
+            {"pine", "tree"},      {"stone", "rock"},        {"flag", "checkpoint"},
             {"heli", "helicopter"}, {"fueltank", "fuel_tank"}, {"fuel_tank", "fuel_tank"},
-            {"drum", "barrel"},     {"stag", "deer"},          {"doe", "deer"}};
+            {"drum", "barrel"},    {"stag", "deer"},         {"doe", "deer"}};
         for (const std::string& k : mesh_kinds()) w.emplace_back(k, k);
         return w;
     }();
@@ -323,15 +323,14 @@ void fence(Builder& b, const MeshRecipe&) {
 /// A fuel tank lying along x, 1.6 m long, 1 m high and 0.6 m deep, on two cradles.
 void fuel_tank(Builder& b, const MeshRecipe&) {
     const Vec4 paint{0.7f, 0.15f, 0.1f, 1.0f}, steel{0.3f, 0.3f, 0.32f, 1.0f};
-    b.tube(Mat4(1.0f), Vec3(-0.8f, 0.55f, 0), Vec3(0.8f, 0.55f, 0), Vec2(0.45f, 0.3f),
-           Vec2(0.45f, 0.3f), 10, paint, Vec3(0, 1, 0));
+    b.tube(Mat4(1.0f), Vec3(-0.8f, 0.55f, 0), Vec3(0.8f, 0.55f, 0), Vec2(0.45f, 0.3f), Vec2(0.45f, 0.3f), 10, paint,
+           Vec3(0, 1, 0));
     for (float x : {-0.5f, 0.5f}) {
         b.box(Mat4(1.0f), Vec3(x - 0.05f, 0.0f, -0.3f), Vec3(x + 0.05f, 0.2f, 0.3f), steel);
         b.tube(Mat4(1.0f), Vec3(x - 0.03f, 0.55f, 0), Vec3(x + 0.03f, 0.55f, 0), Vec2(0.47f, 0.32f),
                Vec2(0.47f, 0.32f), 10, steel, Vec3(0, 1, 0));
     }
-    b.tube(Mat4(1.0f), Vec3(0.3f, 0.95f, 0), Vec3(0.3f, 1.05f, 0), Vec2(0.08f), Vec2(0.08f), 6,
-           steel);  // the cap
+    b.tube(Mat4(1.0f), Vec3(0.3f, 0.95f, 0), Vec3(0.3f, 1.05f, 0), Vec2(0.08f), Vec2(0.08f), 6, steel);  // the cap
 }
 
 void barrel(Builder& b, const MeshRecipe&) {

@@ -94,8 +94,7 @@ TEST_F(RagdollTest, AJointHoldsTwoBodiesAtTheAnchorWithinItsSwingAndLetsGo) {
     float widest = 0.0f;
     for (int i = 0; i < 150; ++i) {
         physics_steps(1);
-        const Vec3 top = rod.transform_point({0, 0.5f, 0}),
-                   end = rod.transform_point({0, -0.5f, 0});
+        const Vec3 top = rod.transform_point({0, 0.5f, 0}), end = rod.transform_point({0, -0.5f, 0});
         EXPECT_LT(glm::length(top - post.position()), 0.03f);
         widest = std::max(widest, engine::angle_between(top - end, Vec3(0, 1, 0)));
     }
@@ -169,8 +168,7 @@ TEST_F(RagdollTest, ALimpBodyFallsHeldTogetherSettlesOnTheGroundAndIsKeptAsItLie
             const engine::Bone& up = s.bone(b.parent);
             const Object& parent = *rig.object().find_child(up.def.name);
             const Vec3 anchor = parent.transform_point(b.offset - Vec3(0, up.length * 0.5f, 0));
-            worst_gap =
-                std::max(worst_gap, glm::length(bone_head(*rig.bones()[k], b.length) - anchor));
+            worst_gap = std::max(worst_gap, glm::length(bone_head(*rig.bones()[k], b.length) - anchor));
         }
     }
     EXPECT_LT(worst_gap, 0.05f);
