@@ -17,6 +17,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
+#include "frontend/effects_view.hpp"
 
 namespace frontend {
 
@@ -246,6 +247,7 @@ struct Renderer::Impl {
     int fbo_w = 0, fbo_h = 0;
     std::map<const engine::Mesh*, GpuMesh> gpu;
     MeshLibrary library;
+    std::unique_ptr<EffectsView> effects;
     long frame = 0;
     int draws = 0;
 
@@ -342,6 +344,8 @@ struct Renderer::Impl {
             glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
             ++draws;
         }
+        // Flashes, tracers, impacts and trails, over the models (the whole world's cameras).
+        if (cam.culling_mask == engine::LayerMask::everything()) effects->draw(cam, vp);
     }
 
     void post(int w, int h) {
@@ -395,9 +399,11 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
     impl_->blur_program =
         link(kFullScreenVs, (std::string("#version 330 core\n#define BLUR 1\n") + kPostFs).c_str());
     glGenVertexArrays(1, &impl_->empty_vao);
+    impl_->effects = std::make_unique<EffectsView>();
 }
 
 Renderer::~Renderer() {
+    impl_->effects.reset();
     for (auto& [k, g] : impl_->gpu) g.release();
     glDeleteProgram(impl_->mesh_program);
     glDeleteProgram(impl_->sky_program);

@@ -29,6 +29,9 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
         ->check(CLI::IsMember({"desktop", "android"}))
         ->capture_default_str();
     auto* seed_opt = cli.add_option("--seed", seed, "Seed of the game's random numbers");
+    cli.add_option("--record-audio", o.record_audio,
+                   "Record the sound of a headless run or the autopilot as a WAV file")
+        ->type_name("FILE");
     std::string levels;
     cli.add_flag("--autoplay", o.autoplay, "Play the levels by autopilot and print the results");
     auto* levels_opt = cli.add_option("--levels", levels, "Levels the autopilot plays: A-B or A");
@@ -90,6 +93,11 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
             std::cout << "error: --screenshot needs a frame from 1 and a file path\n";
             return engine::kConsoleBadInput;
         }
+    if (!o.record_audio.empty() && !o.headless && !o.autoplay) {
+        // A window plays to the sound card; a recording is made without one.
+        std::cout << "error: --record-audio needs --headless or --autoplay\n";
+        return engine::kConsoleBadInput;
+    }
     if (seed_opt->count()) o.seed = seed;
     if (levels_opt->count()) {
         const auto dash = levels.find('-');
