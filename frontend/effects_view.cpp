@@ -189,9 +189,13 @@ void EffectsView::draw(const engine::Camera& camera, const engine::Mat4& view_pr
             // Nothing at its old end, full at the head.
             const float k0 = static_cast<float>(i - 1) / static_cast<float>(path.size() - 1);
             const float k1 = static_cast<float>(i) / static_cast<float>(path.size() - 1);
+            // And gone where it passes by the eye (a bullet camera rides just behind it).
+            const auto near = [&](Vec3 p) {
+                return glm::smoothstep(0.3f, 1.2f, glm::length(p - eye));
+            };
             Vec4 c0 = t->color, c1 = t->color;
-            c0.a *= k0 * k0;
-            c1.a *= k1 * k1;
+            c0.a *= k0 * k0 * near(path[i - 1]);
+            c1.a *= k1 * k1 * near(path[i]);
             ribbon(m.covering, path[i - 1], path[i], t->width * k0, t->width * k1, c0, c1, eye);
         }
     }

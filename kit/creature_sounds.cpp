@@ -67,7 +67,9 @@ void CreatureSounds::on_update() {
     const bool aware = ai && ai->is_aware();
     const bool running = speed_ > run_speed;
     if (((aware && !was_aware_) || (running && !was_running_)) && now - last_alarm_ > 6.0) {
-        engine::play_sound_at(alarm, at, volume);
+        // A moment to react, then as long as the sound takes to reach the listener.
+        const float react = 0.25f + 0.35f * random();
+        engine::play_sound_at(alarm, at, volume, react + engine::sound_travel_time(at));
         last_alarm_ = now;
     }
     was_aware_ = aware;
@@ -102,7 +104,8 @@ void CreatureSounds::on_update() {
     next_call_ -= dt;
     if (next_call_ <= 0.0f) {
         const auto pick = static_cast<std::size_t>(random() * static_cast<float>(calls.size()));
-        engine::play_sound_at(calls[std::min(pick, calls.size() - 1)], at, volume);
+        engine::play_sound_at(calls[std::min(pick, calls.size() - 1)], at, volume, 0.0f,
+                              0.95f + 0.1f * random());
         next_call_ = call_every_min + (call_every_max - call_every_min) * random();
     }
 }

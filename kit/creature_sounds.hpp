@@ -1,7 +1,8 @@
 #pragma once
 // What a deer or a soldier sounds like as it moves: footfalls at a walk, a running loop at
 // speed, calls now and then while calm, and an alarm when it takes fright (it becomes aware of
-// the hunter, or breaks into a run). Dead, it is silent. The sounds follow the body in the
+// the hunter, or breaks into a run), a moment later and as late as the sound takes to reach
+// the listener. Dead, it is silent. The sounds follow the body in the
 // world. With a mixer that makes no sound (headless) it does nothing at all, and its own
 // random numbers never touch the game's.
 #include <vector>

@@ -44,7 +44,9 @@ SurfaceKind surface_of(const engine::Object& hit) {
         if (const auto* s = o->get_component<Surface>()) return surface_from_name(s->kind);
     for (const engine::Object* o = &hit; o; o = o->parent())
         if (o->get_component<CharacterMotor>()) return SurfaceKind::Flesh;
-    if (auto k = by_model(hit)) return *k;
+    // The nearest model on it or above it says what it is made of.
+    for (const engine::Object* o = &hit; o; o = o->parent())
+        if (o->get_component<engine::MeshFilter>()) return by_model(*o).value_or(SurfaceKind::Dust);
     return SurfaceKind::Dust;
 }
 

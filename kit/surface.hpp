@@ -19,9 +19,9 @@ class Surface : public engine::Component {
 };
 
 /// The surface of a hit object: the nearest Surface on it or above it; else flesh for a
-/// character (an object with a motor on it or above it); else what its model is of (trees,
-/// stands and huts are wood; vehicles, barrels and turrets are metal); else dust (the ground,
-/// rock).
+/// character (an object with a motor on it or above it); else what the nearest model on it or
+/// above it is of (trees, stands and huts are wood; vehicles, barrels and turrets are metal);
+/// else dust (the ground, rock).
 SurfaceKind surface_of(const engine::Object& hit);
 /// The kind of a surface name, dust for an unknown one.
 SurfaceKind surface_from_name(std::string_view name);

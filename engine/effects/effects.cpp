@@ -170,7 +170,7 @@ void effect_particles(const Effect& e, double now, std::vector<Particle>& out) {
     basis(e.direction, a, b);
     switch (e.kind) {
         case EffectKind::MuzzleFlash: {
-            out.push_back({e.position + e.direction * 0.05f * s, 0.28f * s * (1.0f - 0.5f * f),
+            out.push_back({e.position + e.direction * 0.05f * s, 0.2f * s * (1.0f - 0.5f * f),
                            Vec4(1.0f, 0.9f, 0.6f, 1.0f - f), true});
             for (int i = 0; i < 6; ++i) {
                 const float along = (0.08f + 0.45f * rnd(e.seed, i, 0)) * (0.6f + f);
@@ -188,8 +188,8 @@ void effect_particles(const Effect& e, double now, std::vector<Particle>& out) {
                                a * (rnd(e.seed, i, 1) - 0.5f) * 0.3f;
                 out.push_back({e.position + e.direction * (0.15f * static_cast<float>(i) * s) +
                                    v * t * s,
-                               (0.12f + 0.8f * std::sqrt(f)) * s,
-                               Vec4(0.74f, 0.73f, 0.7f, 0.32f * fade(f, 1.5f)), false});
+                               (0.1f + 0.6f * std::sqrt(f)) * s,
+                               Vec4(0.74f, 0.73f, 0.7f, 0.2f * fade(f, 1.5f)), false});
             }
             break;
         case EffectKind::Tracer:
@@ -197,26 +197,27 @@ void effect_particles(const Effect& e, double now, std::vector<Particle>& out) {
                 out.push_back({st->to, 0.14f * s, Vec4(1.0f, 0.85f, 0.55f, 0.8f), true});
             break;
         case EffectKind::Dust:
-            spray(e, t, f, {16, 2.0f, 5.0f, 2.0f, 3.0f, -6.0f}, 0.08f, 0.18f, 0.5f,
-                  Vec4(0.52f, 0.45f, 0.35f, 0.8f), 1.5f, false, out);
+            // A puff that reads at a few hundred metres through the scope.
+            spray(e, t, f, {18, 2.0f, 6.0f, 2.5f, 3.0f, -5.0f}, 0.2f, 0.4f, 1.4f,
+                  Vec4(0.55f, 0.47f, 0.36f, 0.85f), 1.5f, false, out);
             break;
         case EffectKind::Wood:
-            spray(e, t, f, {12, 3.0f, 7.0f, 2.5f, 1.0f, -9.8f}, 0.04f, 0.09f, 0.0f,
+            spray(e, t, f, {12, 3.0f, 7.0f, 2.5f, 1.0f, -9.8f}, 0.06f, 0.14f, 0.0f,
                   Vec4(0.5f, 0.33f, 0.18f, 1.0f), 3.0f, false, out);
-            spray(e, t, f, {5, 1.0f, 2.5f, 1.0f, 3.0f, -3.0f}, 0.08f, 0.14f, 0.35f,
+            spray(e, t, f, {6, 1.0f, 2.5f, 1.0f, 3.0f, -3.0f}, 0.15f, 0.3f, 0.8f,
                   Vec4(0.62f, 0.52f, 0.4f, 0.6f), 1.5f, false, out, 100);
             break;
         case EffectKind::Sparks:
             if (t < 0.05f)
                 out.push_back({e.position, 0.3f * s, Vec4(1.0f, 0.95f, 0.8f, 1.0f - t / 0.05f),
                                true});
-            spray(e, t, f, {18, 4.0f, 12.0f, 4.0f, 2.0f, -9.8f}, 0.03f, 0.05f, 0.0f,
+            spray(e, t, f, {18, 4.0f, 12.0f, 4.0f, 2.0f, -9.8f}, 0.05f, 0.09f, 0.0f,
                   Vec4(1.0f, 0.85f, 0.45f, 1.0f), 1.0f, true, out);
             break;
         case EffectKind::Blood:
-            spray(e, t, f, {16, 1.5f, 4.5f, 1.5f, 1.5f, -9.8f}, 0.04f, 0.1f, 0.0f,
+            spray(e, t, f, {16, 1.5f, 4.5f, 1.5f, 1.5f, -9.8f}, 0.05f, 0.12f, 0.0f,
                   Vec4(0.42f, 0.02f, 0.03f, 0.95f), 2.0f, false, out);
-            spray(e, t, f, {3, 0.3f, 0.8f, 0.4f, 2.0f, -1.0f}, 0.15f, 0.25f, 0.45f,
+            spray(e, t, f, {4, 0.3f, 0.8f, 0.4f, 2.0f, -1.0f}, 0.2f, 0.35f, 0.6f,
                   Vec4(0.5f, 0.05f, 0.05f, 0.45f), 1.0f, false, out, 100);
             break;
         case EffectKind::Explosion: {
