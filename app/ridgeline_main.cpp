@@ -9,9 +9,10 @@
 int main(int argc, char** argv) {
     app::AppOptions options;
     if (auto status = app::parse_app_options(argc, argv, options)) return *status;
-    const int status = options.autoplay   ? app::run_autoplay(options, std::cout)
-                       : options.headless ? app::run_headless(options, std::cout)
-                                          : app::run_windowed(options, std::cout);
+    // The autopilot without --headless plays in the window (see run_windowed).
+    const int status = options.autoplay && options.headless ? app::run_autoplay(options, std::cout)
+                       : options.headless                   ? app::run_headless(options, std::cout)
+                                                            : app::run_windowed(options, std::cout);
     std::cout.flush();
     return status;
 }

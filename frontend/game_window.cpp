@@ -43,11 +43,22 @@ struct GameWindow::Impl {
     int frames = 0;
     DrawTimes times;
     std::vector<std::string> messages;
+    std::vector<std::string> requested_shots;  // saved with the next frame drawn
+    // Where the pushed events left the pointer (window pixels) and which buttons they hold.
+    std::pair<Sint32, Sint32> pushed_pointer{0, 0};
+    Uint32 pushed_buttons = 0;
 
     engine::Vec2 drawable() const {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window, &w, &h);
         return engine::Vec2(static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1)));
+    }
+    /// A drawable point in window pixels.
+    engine::Vec2 to_window(engine::Vec2 p) const {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        const engine::Vec2 d = drawable();
+        return engine::Vec2(p.x * static_cast<float>(ww) / d.x, p.y * static_cast<float>(wh) / d.y);
     }
     /// A window point in drawable pixels (they differ on high-density displays).
     engine::Vec2 to_drawable(int x, int y) const {
@@ -238,6 +249,7 @@ void GameWindow::draw() {
     t = Clock::now();
     for (const auto& [frame, path] : m.settings.screenshots)
         if (frame == m.frames) m.save_screenshot(path);
+    for (const std::string& path : std::exchange(m.requested_shots, {})) m.save_screenshot(path);
     SDL_GL_SwapWindow(m.window);
     m.times.present = seconds_since(t);
 }
@@ -255,8 +267,82 @@ std::pair<int, int> GameWindow::size() const {
 GameWindow::DrawTimes GameWindow::last_draw_times() const {
     return impl_->times;
 }
+void GameWindow::request_screenshot(std::string path) {
+    impl_->requested_shots.push_back(std::move(path));
+}
+Renderer& GameWindow::renderer() {
+    return *impl_->renderer;
+}
 std::vector<std::string> GameWindow::take_messages() {
     return std::exchange(impl_->messages, {});
+}
+
+// --- pushed events --------------------------------------------------------------------------
+
+namespace {
+
+void push(SDL_Event& e) {
+    e.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+void GameWindow::push_pointer_to(engine::Vec2 point) {
+    Impl& m = *impl_;
+    const engine::Vec2 w = m.to_window(point);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(m.window);
+    e.motion.x = static_cast<Sint32>(w.x);
+    e.motion.y = static_cast<Sint32>(w.y);
+    e.motion.xrel = e.motion.x - m.pushed_pointer.first;
+    e.motion.yrel = e.motion.y - m.pushed_pointer.second;
+    e.motion.state = m.pushed_buttons;
+    m.pushed_pointer = {e.motion.x, e.motion.y};
+    push(e);
+}
+
+void GameWindow::push_pointer_button(int button, bool down, engine::Vec2 point) {
+    static constexpr Uint8 kSdlButton[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+    if (button < 0 || button > 2) return;
+    Impl& m = *impl_;
+    const engine::Vec2 w = m.to_window(point);
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = SDL_GetWindowID(m.window);
+    e.button.button = kSdlButton[button];
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<Sint32>(w.x);
+    e.button.y = static_cast<Sint32>(w.y);
+    const Uint32 mask = SDL_BUTTON(kSdlButton[button]);
+    m.pushed_buttons = down ? (m.pushed_buttons | mask) : (m.pushed_buttons & ~mask);
+    push(e);
+}
+
+void GameWindow::push_pointer_motion(int dx, int dy) {
+    Impl& m = *impl_;
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(m.window);
+    e.motion.x = m.pushed_pointer.first;
+    e.motion.y = m.pushed_pointer.second;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    e.motion.state = m.pushed_buttons;
+    push(e);
+}
+
+void GameWindow::push_key(engine::Key key, bool down) {
+    Impl& m = *impl_;
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(m.window);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sdl_key_for(key);
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+    push(e);
 }
 
 }  // namespace frontend

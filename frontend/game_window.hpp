@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/input.hpp"
+#include "engine/core/math.hpp"
 #include "frontend/frame_stats.hpp"
+#include "frontend/renderer.hpp"
 
 namespace frontend {
 
@@ -48,8 +51,24 @@ class GameWindow {
         double render = 0.0, ui = 0.0, present = 0.0;
     };
     DrawTimes last_draw_times() const;
+    /// Saves the next frame drawn as a PNG file at path.
+    void request_screenshot(std::string path);
+    /// The 3D view's renderer.
+    Renderer& renderer();
     /// Problems met while drawing (a screenshot that could not be written), one line each.
     std::vector<std::string> take_messages();
+
+    // --- events as the devices send them, read by the next poll() ---------------------------
+    // Points are window pixels from the top-left, as the interface is laid out in (the
+    // drawable's pixels, which differ from the window's only on high-density displays).
+    /// The pointer moves to point.
+    void push_pointer_to(engine::Vec2 point);
+    /// Pointer button 0 (primary), 1 (secondary) or 2 (middle) goes down or up at point.
+    void push_pointer_button(int button, bool down, engine::Vec2 point);
+    /// The pointer moves by dx, dy pixels (what a held pointer reports while it looks).
+    void push_pointer_motion(int dx, int dy);
+    /// A key goes down or up.
+    void push_key(engine::Key key, bool down);
 
   private:
     GameWindow();

@@ -34,6 +34,22 @@ std::optional<Key> key_for_sdl(int code) {
     }
 }
 
+int sdl_key_for(Key k) {
+    switch (k) {
+        case Key::Escape: return SDLK_ESCAPE;
+        case Key::LeftAlt: return SDLK_LALT;
+        case Key::LeftControl: return SDLK_LCTRL;
+        case Key::W: return SDLK_w;
+        case Key::A: return SDLK_a;
+        case Key::S: return SDLK_s;
+        case Key::D: return SDLK_d;
+        case Key::Z: return SDLK_z;
+        case Key::Space: return SDLK_SPACE;
+        case Key::Count: break;
+    }
+    return SDLK_UNKNOWN;
+}
+
 void InputMapper::key(Key k, bool down) {
     held_[static_cast<int>(k)] = down;
     engine::Input::set_key(k, down);

@@ -14,6 +14,8 @@ inline constexpr float kPointerAxisPerPixel = 0.05f;
 
 /// The engine key for an SDL key code (SDL_Keycode), if the game uses that key.
 std::optional<engine::Key> key_for_sdl(int sdl_keycode);
+/// The SDL key code (SDL_Keycode) a keyboard sends for an engine key.
+int sdl_key_for(engine::Key key);
 
 class InputMapper {
   public:

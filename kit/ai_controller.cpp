@@ -55,17 +55,17 @@ engine::Vec3 body_centre(engine::Object& o) {
 // --- the patrol ------------------------------------------------------------------------------
 
 void AIController::on_create() {
-    // 2.
+    // 2. The patrol starts walking between its two points:
     if (!targetobj) return;
-    target3 = targetobj->position();  // 2.1
-    target4 = {-1.0f, 0.0f, 0.0f};    // 2.2
-    target = {1.0f, 0.0f, 0.0f};      // 2.3
-    target2 = back->position();       // 2.4
-    walking();                        // 2.5
+    target3 = targetobj->position();  // where the first leg looks
+    target4 = {-1.0f, 0.0f, 0.0f};    // the way back
+    target = {1.0f, 0.0f, 0.0f};      // the way out
+    target2 = back->position();       // where the turn looks
+    walking();
 }
 
 void AIController::walking() {
-    // 3.
+    // 3. A leg toward the first point, then the turn.
     if (is_aware() || !turn) return;
     walk = true;
     turn = false;
@@ -74,7 +74,7 @@ void AIController::walking() {
 }
 
 void AIController::turning() {
-    // 4.
+    // 4. The turn toward the second point, then the next leg.
     if (is_aware() || !walk) return;
     walk = false;
     turn = true;
@@ -83,7 +83,7 @@ void AIController::turning() {
 }
 
 void AIController::patrol_step(CharacterMotor& motor) {
-    // 5.
+    // 5. The motor follows the leg or the turn.
     if (targetobj) {
         if (walk) {
             motor.set_movement(target, 0.5f);
@@ -114,11 +114,9 @@ bool AIController::line_of_sight(engine::Object& player_obj) const {
     const engine::Vec3 to = body_centre(player_obj) - eye;
     const float dist = glm::length(to);
     if (dist < 1e-4f) return true;
-    for (auto& hit : engine::Physics::raycast_all(eye, to, dist, sight_layers)) {
-        engine::Object* h = hit.object.get();
-        if (!h || part_of(*h, self)) continue;
-        return part_of(*h, player_obj);
-    }
+    // The nearest thing in the way, our own body aside.
+    const auto hit = engine::Physics::raycast_ignoring(self, eye, to, dist, sight_layers);
+    if (engine::Object* h = hit ? hit->object.get() : nullptr) return part_of(*h, player_obj);
     return true;  // nothing in between
 }
 

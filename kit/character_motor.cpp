@@ -120,7 +120,7 @@ void CharacterMotor::OnDead() {
         const engine::Vec3 v = body->velocity();
         body->set_velocity({0.0f, v.y, 0.0f});
     }
-    // 2.
+    // 2. An AI character's death counts and moves the body to the dead layer.
     if (is_ai_driven()) {
         // The game's part may fail (a scene without its handler); the kit's part still runs.
         if (ExtensionPoints::on_ai_death)
@@ -130,7 +130,7 @@ void CharacterMotor::OnDead() {
         invoke("move_to_dead_layer", dead_layer_delay);
         return;
     }
-    // 3.
+    // 3. The player's death goes to the game.
     if (is_player() && ExtensionPoints::on_player_death)
         engine::runtime().guarded(*this, "on_player_death",
                                   [this] { ExtensionPoints::on_player_death(*this); });

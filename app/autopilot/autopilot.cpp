@@ -8,13 +8,18 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <utility>
 
+#include "app/autopilot/hands.hpp"
+#include "app/autopilot/scene_index.hpp"
 #include "app/common/game_session.hpp"
 #include "engine/console/console.hpp"
+#include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/store/store.hpp"
+#include "engine/terrain/terrain.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/cameras/Bullet_Anim.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
@@ -24,6 +29,7 @@
 #include "game/gameplay/RX19_Game_Controller.hpp"
 #include "game/gameplay/TimeController.hpp"
 #include "game/gameplay/game_registry.hpp"
+#include "game/gameplay/player_input.hpp"
 #include "game/menus/RX19_Mission_Selection.hpp"
 #include "game/objectives/CheckPoint.hpp"
 #include "game/objectives/KTOne_ObjectiveHandler.hpp"
@@ -58,26 +64,19 @@ bool binds(const engine::Button& b, std::string_view component, std::string_view
 /// The first button bound to component.op (with arg, when given) that a player could press now.
 engine::Button* pressable(std::string_view component, std::string_view op,
                           const std::string* arg = nullptr) {
-    for (auto* b : engine::runtime().find_components<engine::Button>(false))
-        if (b->enabled() && b->interactable && binds(*b, component, op, arg)) return b;
+    for (auto* b : SceneIndex::buttons())
+        if (b->object().active_in_hierarchy() && b->enabled() && b->interactable &&
+            binds(*b, component, op, arg))
+            return b;
     return nullptr;
 }
 
 /// Any button bound to component.op(arg), pressable or not.
 engine::Button* any_button(std::string_view component, std::string_view op,
                            const std::string* arg = nullptr) {
-    for (auto* b : engine::runtime().find_components<engine::Button>())
+    for (auto* b : SceneIndex::buttons())
         if (binds(*b, component, op, arg)) return b;
     return nullptr;
-}
-
-bool press(std::string_view component, std::string_view op, const std::string* arg = nullptr) {
-    engine::Button* b = pressable(component, op, arg);
-    return b && b->click();
-}
-
-bool press(std::string_view component, std::string_view op, const std::string& arg) {
-    return press(component, op, &arg);
 }
 
 // --- reading the game's state -----------------------------------------------------------------
@@ -136,9 +135,22 @@ float flat_distance(Vec3 a, Vec3 b) {
 
 class Pilot {
   public:
-    explicit Pilot(engine::Console& console) : console_(console) {}
+    Pilot(std::function<bool()> step, Hands& hands) : step_(std::move(step)), hands_(hands) {}
 
-    bool step() { return console_.step_frame(); }
+    bool step() {
+        hands_.before_frame();
+        return step_();
+    }
+
+    /// Clicks the first button bound to component.op (with arg) that a player could press now.
+    bool press(std::string_view component, std::string_view op,
+               const std::string* arg = nullptr) {
+        engine::Button* b = pressable(component, op, arg);
+        return b && hands_.click(*b);
+    }
+    bool press(std::string_view component, std::string_view op, const std::string& arg) {
+        return press(component, op, &arg);
+    }
 
     /// Runs frames until done() holds (true) or the budget of real seconds is spent (false).
     bool run_until(const std::function<bool()>& done, double budget) {
@@ -159,9 +171,9 @@ class Pilot {
     std::string mission_of(int level) const {
         const std::string index = std::to_string(level);
         const engine::Button* button = any_button("RX19_Mission_Selection", "SelectLevel", &index);
-        auto selections = engine::runtime().find_components<RX19_Mission_Selection>();
-        if (!button || selections.empty()) return "";
-        const auto& containers = selections.front()->LevelsContainer;
+        const RX19_Mission_Selection* selection = SceneIndex::selection();
+        if (!button || !selection) return "";
+        const auto& containers = selection->LevelsContainer;
         for (size_t i = 0; i < containers.size(); ++i)
             if (const Object* c = containers[i].get(); c && is_within(&button->object(), *c))
                 return std::to_string(i);
@@ -171,7 +183,7 @@ class Pilot {
     /// The levels the menu's level selection offers (one button each).
     int level_count() const {
         std::set<std::string> args;
-        for (auto* b : engine::runtime().find_components<engine::Button>())
+        for (auto* b : SceneIndex::buttons())
             for (const auto& binding : b->on_click)
                 if (binding.component == "RX19_Mission_Selection" && binding.op == "SelectLevel")
                     args.insert(binding.arg);
@@ -254,6 +266,7 @@ class Pilot {
         AutoplayResult r;
         r.level = level;
         shots_ = 0;
+        gun_ = nullptr;
         killed_.clear();
         tracked_.clear();
         blocked_time_ = 0.0f;
@@ -270,9 +283,8 @@ class Pilot {
             r.result = "timeout";
             return r;
         }
-        auto* clock = engine::runtime().find_components<TimeController>().empty()
-                          ? nullptr
-                          : engine::runtime().find_components<TimeController>().front();
+        count_shots();  // the gun's count before the level's first shot
+        const TimeController* clock = SceneIndex::clock();
         // The clock runs in game time, which a completed kill objective slows to 0.3.
         const double budget = std::min(
             kLevelBudgetMax, (clock ? clock->timeToCompleteLevel : 300.0) / 0.3 + kLevelMargin);
@@ -295,14 +307,16 @@ class Pilot {
                 press("RX19_Game_Controller", "closeCAdds");
                 think();
                 count_kills();
+                count_shots();
                 return false;
             },
             budget);
         release();
         count_kills();
+        count_shots();
         r.result = won ? "won" : lost ? "lost" : "timeout";
-        if (auto c = engine::runtime().find_components<TimeController>(); !c.empty())
-            r.time_left = std::max(0.0f, c.front()->timeToCompleteLevel);
+        if (const TimeController* c = SceneIndex::clock())
+            r.time_left = std::max(0.0f, c->timeToCompleteLevel);
         r.shots = shots_;
         r.kills = static_cast<int>(killed_.size());
         for (auto* flight : engine::runtime().find_components<Bullet_Anim>()) {
@@ -318,37 +332,67 @@ class Pilot {
   private:
     void trace() {
         auto* h = KTOne_ObjectiveHandler::instance.get();
+        if (h && h->currentLevel >= 0 && h->Progress >= 0 &&
+            h->Progress < static_cast<int>(h->AllObjectives[h->currentLevel].All.size()))
+            for (auto& a : h->AllObjectives[h->currentLevel].All[h->Progress].AsociatedObjects)
+                if (Object* t = a.Instanced ? a.Instanced.get() : a.AObject.get())
+                    std::fprintf(stderr, "  %s at %.1f,%.1f,%.1f active=%d\n", t->name().c_str(),
+                                 t->position().x, t->position().y, t->position().z,
+                                 t->active_in_hierarchy());
         auto* pc = player();
+        const engine::Terrain* ground =
+            pc ? engine::Terrain::under(pc->object().position()) : nullptr;
         std::fprintf(
             stderr,
-            "t=%.1f ts=%.2f started=%d prog=%d enemies=%d fading=%d pos=%.1f,%.1f,%.1f shots=%d\n",
+            "t=%.1f ts=%.2f started=%d prog=%d enemies=%d fading=%d pos=%.1f,%.1f,%.1f ground=%.1f "
+            "shots=%d\n",
             engine::runtime().real_time(), engine::runtime().time_scale(), h ? h->Started : -1,
             h ? h->Progress : -1, h ? h->Enemies : -1, h ? h->fading : -1,
             pc ? pc->object().position().x : 0.0f, pc ? pc->object().position().y : 0.0f,
-            pc ? pc->object().position().z : 0.0f, shots_);
+            pc ? pc->object().position().z : 0.0f,
+            ground ? ground->height_at(pc->object().position()) : 0.0f, shots_);
+        if (auto* cam = pc ? pc->aim_camera() : nullptr)
+            std::fprintf(stderr, "  view yaw=%.1f pitch=%.1f held=%d\n", cam->yaw, cam->pitch,
+                         engine::Input::pointer_locked() ? 1 : 0);
     }
 
-    kit::PlayerController* player() {
-        auto all = engine::runtime().find_components<kit::PlayerController>();
-        return all.empty() ? nullptr : all.front();
-    }
+    kit::PlayerController* player() { return SceneIndex::player(); }
 
     void release() {
-        if (auto* pc = player()) {
-            pc->set_movement(0.0f, 0.0f);
-            pc->set_fire(false);
-        }
+        hands_.move(0.0f, 0.0f);
         zoom(false);
     }
 
-    /// Zoom through the scope's on-screen button; the aim camera follows the scope.
+    /// Into or out of the scope (what the scope shows says where it is).
     void zoom(bool want) {
-        auto scopes = engine::runtime().find_components<RX19_Gun_ZoomIn>();
-        auto* pc = player();
-        if (scopes.empty() || !pc) return;
-        RX19_Gun_ZoomIn& scope = *scopes.front();
-        if (scope.IsZoomed != want) press("RX19_Gun_ZoomIn", "Zoom_Active");
-        pc->set_zoom(scope.IsZoomed);
+        const RX19_Gun_ZoomIn* scope = SceneIndex::scope();
+        if (scope && scope->IsZoomed != want && !gameplay_dialog_up())
+            hands_.toggle_zoom();
+    }
+
+    /// Shots of the player's gun since the level began, counted as the gun counts them.
+    void count_shots() {
+        kit::PlayerController* pc = player();
+        auto* motor = pc ? pc->get_component<kit::CharacterMotor>() : nullptr;
+        kit::Gun* gun = motor ? motor->current_gun() : nullptr;
+        if (gun != gun_) {
+            gun_ = gun;
+            gun_shots_ = gun ? gun->shots_fired() : 0;
+        }
+        if (gun && gun->shots_fired() > gun_shots_) {
+            shots_ += gun->shots_fired() - gun_shots_;
+            gun_shots_ = gun->shots_fired();
+        }
+    }
+
+    /// True when the view's ray (what the crosshair is on) meets the target first.
+    bool on_target(Object& whole) {
+        kit::PlayerController* pc = player();
+        auto* cam = pc ? pc->aim_camera() : nullptr;
+        if (!cam) return false;
+        engine::Object& view = cam->object();
+        auto hit = first_hit(view.position(), view.position() + view.forward() * 1000.0f);
+        return hit && is_within(hit->object.get(), whole);
     }
 
     /// Leaves the dialog at the end of a level: success → next (to the menu), else the menu.
@@ -415,8 +459,8 @@ class Pilot {
                 break;
             }
         }
-        pc->set_aim(heading, 0.0f);
-        pc->set_movement(0.0f, 1.0f);
+        hands_.turn_to(heading, 0.0f);
+        hands_.move(0.0f, 1.0f);
     }
 
     /// Aims at the target's part and fires when the view is clear; walks closer when not.
@@ -427,8 +471,8 @@ class Pilot {
         const Vec3 aim = centre_of(part);
         const float dist = glm::length(aim - pc->object().position());
         zoom(dist > 30.0f);
-        pc->set_movement(0.0f, 0.0f);
-        pc->aim_at(aim);
+        hands_.move(0.0f, 0.0f);
+        hands_.aim_at(aim);
         auto hit = first_hit(cam->object().position(), aim);
         const bool clear = hit && is_within(hit->object.get(), whole);
         if (!clear || dist > 300.0f) {
@@ -437,10 +481,11 @@ class Pilot {
             return;
         }
         blocked_time_ = 0.0f;
+        // Fire once the crosshair is on it (the window's hands turn the aim over frames).
         auto* motor = pc->get_component<kit::CharacterMotor>();
         kit::Gun* gun = motor ? motor->current_gun() : nullptr;
-        if (gun && gun->can_fire() && engine::runtime().time_scale() >= 0.2f && pc->fire_once())
-            ++shots_;
+        if (gun && gun->can_fire() && engine::runtime().time_scale() >= 0.2f && on_target(whole))
+            hands_.fire();
     }
 
     /// One frame of play: what the current objective asks, done with the player's inputs.
@@ -449,7 +494,7 @@ class Pilot {
         KTOne_ObjectiveHandler* h = KTOne_ObjectiveHandler::instance.get();
         if (!pc || !h || !h->Started || h->LevelCompleted || h->fading || h->SwitchPending ||
             engine::runtime().time_scale() < 0.2f) {
-            if (pc) pc->set_movement(0.0f, 0.0f);
+            if (pc) hands_.move(0.0f, 0.0f);
             return;
         }
         if (h->currentLevel < 0 || h->currentLevel >= static_cast<int>(h->AllObjectives.size()))
@@ -487,13 +532,16 @@ class Pilot {
                 return;
             }
         // Nothing the player can act on: the level's own events move it on.
-        pc->set_movement(0.0f, 0.0f);
+        hands_.move(0.0f, 0.0f);
     }
 
-    engine::Console& console_;
+    std::function<bool()> step_;
+    Hands& hands_;
     bool debug_ = std::getenv("RIDGELINE_AUTOPLAY_TRACE") != nullptr;
     long frame_ = 0;
     int shots_ = 0;
+    kit::Gun* gun_ = nullptr;  // the gun whose shots are being counted, and its count then
+    int gun_shots_ = 0;
     float blocked_time_ = 0.0f;
     std::set<engine::Id> tracked_;
     std::set<engine::Id> killed_;
@@ -529,16 +577,22 @@ std::vector<std::string> autoplay_table(const std::vector<AutoplayResult>& resul
 int run_autoplay(const AppOptions& o, std::ostream& out) {
     GameSession session(out);
     if (auto status = session.start(o)) return *status;
-    if (engine::runtime().build_list().empty()) {
-        out << "error: content/build.yaml: the build list is empty\n" << std::flush;
-        return engine::kConsoleBadInput;
-    }
     engine::Console console(out, o.dt);
     console.set_quit_check([]() -> std::optional<int> {
         if (engine::Platform::quit_requested()) return engine::Platform::exit_code();
         return std::nullopt;
     });
-    Pilot pilot(console);
+    auto hands = direct_hands();
+    return run_autoplay(o, out, [&console] { return console.step_frame(); }, *hands);
+}
+
+int run_autoplay(const AppOptions& o, std::ostream& out, const std::function<bool()>& step,
+                 Hands& hands) {
+    if (engine::runtime().build_list().empty()) {
+        out << "error: content/build.yaml: the build list is empty\n" << std::flush;
+        return engine::kConsoleBadInput;
+    }
+    Pilot pilot(step, hands);
     engine::runtime().load_scene_now(engine::runtime().build_list().front().name);
     std::vector<AutoplayResult> results;
     bool ok = pilot.reach_menu() && pilot.choose_difficulty(o.difficulty);

@@ -1,8 +1,10 @@
 #pragma once
 // The autopilot: a player that passes the start-up, consent and menu screens through their
 // on-screen buttons, plays the chosen levels with the player's inputs only (aim, fire, zoom,
-// movement), and prints one table line per level ("autoplay: " prefix) and a summary.
+// movement), and prints one table line per level ("autoplay: " prefix) and a summary. Its
+// hands (hands.hpp) act directly, headless, or through the window's events.
 // With RIDGELINE_AUTOPLAY_TRACE set it also writes the objective state once a second to stderr.
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -27,8 +29,15 @@ struct AutoplayResult {
 std::vector<std::string> autoplay_table(const std::vector<AutoplayResult>& results,
                                         const std::string& difficulty);
 
-/// Starts a session and runs the autopilot headless (the `--autoplay` path); returns 0 when
-/// every chosen level was won, 1 when one was not, 2 after a bad option or content.
+/// Starts a session and runs the autopilot headless, with direct hands (`--headless
+/// --autoplay`); returns 0 when every chosen level was won, 1 when one was not, 2 after a bad
+/// option or content.
 int run_autoplay(const AppOptions& options, std::ostream& out);
+
+class Hands;
+/// Runs the autopilot in a started session: step runs one frame (false once the game quit),
+/// hands act on the game. Returns as above.
+int run_autoplay(const AppOptions& options, std::ostream& out, const std::function<bool()>& step,
+                 Hands& hands);
 
 }  // namespace app

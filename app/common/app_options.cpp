@@ -22,15 +22,18 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
         cli.add_option("--content", o.content_dir, "Content folder")->capture_default_str();
     cli.add_option("--data-dir", o.data_dir,
                    "Data folder for the store and the log (default $XDG_DATA_HOME/ridgeline)");
-    cli.add_option("--dt", o.dt, "Fixed real frame time of a headless run, in seconds")
-        ->capture_default_str();
+    auto* dt_opt =
+        cli.add_option("--dt", o.dt,
+                       "Fixed real frame time, in seconds (in a window: frames as fast as they "
+                       "are drawn, each this long)")
+            ->capture_default_str();
     cli.add_flag("--offline", o.offline, "Act as if the network were unreachable");
     cli.add_option("--platform", o.platform, "Platform identity")
         ->check(CLI::IsMember({"desktop", "android"}))
         ->capture_default_str();
     auto* seed_opt = cli.add_option("--seed", seed, "Seed of the game's random numbers");
     cli.add_option("--record-audio", o.record_audio,
-                   "Record the sound of a headless run or the autopilot as a WAV file")
+                   "Record the sound of a headless run (the autopilot too) as a WAV file")
         ->type_name("FILE");
     std::string levels;
     cli.add_flag("--autoplay", o.autoplay, "Play the levels by autopilot and print the results");
@@ -38,6 +41,10 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
     cli.add_option("--difficulty", o.difficulty, "Difficulty the autopilot picks in the menu")
         ->check(CLI::IsMember({"Easy", "Medium", "Hard"}))
         ->capture_default_str();
+    cli.add_option("--input", o.input,
+                   "How the autopilot plays: direct (headless default) or window (mouse and key "
+                   "events in the window, the default without --headless)")
+        ->check(CLI::IsMember({"direct", "window"}));
     std::string size;
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full-screen");
     auto* size_opt = cli.add_option("--size", size, "Window size WIDTHxHEIGHT (default 1280x720)");
@@ -93,9 +100,14 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
             std::cout << "error: --screenshot needs a frame from 1 and a file path\n";
             return engine::kConsoleBadInput;
         }
-    if (!o.record_audio.empty() && !o.headless && !o.autoplay) {
+    o.fixed_dt = dt_opt->count() > 0;
+    if (o.headless && o.input == "window") {
+        std::cout << "error: --input window plays in the window: leave out --headless\n";
+        return engine::kConsoleBadInput;
+    }
+    if (!o.record_audio.empty() && !o.headless) {
         // A window plays to the sound card; a recording is made without one.
-        std::cout << "error: --record-audio needs --headless or --autoplay\n";
+        std::cout << "error: --record-audio needs --headless\n";
         return engine::kConsoleBadInput;
     }
     if (seed_opt->count()) o.seed = seed;

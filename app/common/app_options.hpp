@@ -14,11 +14,12 @@ struct AppOptions {
     std::string content_dir;  // the content folder (default: the installed one, see install_layout)
     std::string data_dir;     // "" means the default data folder
     float dt = 1.0f / 60.0f;  // fixed real frame time of a headless run, seconds
+    bool fixed_dt = false;    // --dt was given: the window runs on it too, not the wall clock
     bool offline = false;
     std::string platform = "desktop";  // desktop or android
     std::optional<std::uint64_t> seed;
     // Records the game's sound (OpenAL's loopback device, no sound card) as a WAV file, with
-    // FILE.cues listing every sound as it began; headless runs and the autopilot only.
+    // FILE.cues listing every sound as it began; headless runs only (the autopilot too).
     std::string record_audio;
 
     // The autopilot (--autoplay): plays the chosen levels through the on-screen buttons and the
@@ -27,6 +28,9 @@ struct AppOptions {
     int autoplay_first = 0;  // first level index to play
     int autoplay_last = -1;  // last level index (-1: the game's last level)
     std::string difficulty = "Medium";
+    // How the autopilot plays: "direct" (buttons pressed, the player's inputs set; headless) or
+    // "window" (mouse and key events at the window's pixels). "" means the mode's own.
+    std::string input;
 
     // The window (ignored with --headless).
     bool fullscreen = false;

@@ -14,6 +14,7 @@
 #include "engine/console/console.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/log_file.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/net/http.hpp"
 #include "engine/net/reachability.hpp"
@@ -78,9 +79,7 @@ void GameSession::finish_recording() {
 }
 
 void GameSession::write_log_file(const std::string& line) {
-    if (!log_file_.is_open()) return;
-    log_file_ << utc_timestamp() << " " << line << "\n";
-    log_file_.flush();
+    if (log_file_) log_file_->write_line(utc_timestamp() + " " + line);
 }
 
 std::optional<int> GameSession::start(const AppOptions& o) {
@@ -95,7 +94,7 @@ std::optional<int> GameSession::start(const AppOptions& o) {
                             "): progress is kept in memory for this run only, with no log file");
         engine::set_store(engine::make_memory_store());
     } else {
-        log_file_.open(data_dir_ + "/ridgeline.log", std::ios::app);
+        log_file_ = std::make_unique<engine::LogFile>(data_dir_ + "/ridgeline.log");
         write_log_file(version_line("ridgeline"));
         engine::set_store(engine::open_store_file(data_dir_ + "/store.sqlite"));
     }

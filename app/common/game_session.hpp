@@ -1,13 +1,13 @@
 #pragma once
 // Start-up shared by every front-end of the game: the output and log-file sinks, the store,
 // the network switch, the platform identity and folders, and the content check.
-#include <fstream>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/common/app_options.hpp"
+#include "engine/core/log_file.hpp"
 
 namespace frontend {
 class AudioRecorder;
@@ -38,7 +38,7 @@ class GameSession {
     void finish_recording();
 
     std::ostream& out_;
-    std::ofstream log_file_;
+    std::unique_ptr<engine::LogFile> log_file_;  // ridgeline.log, turned over at 1 MiB
     std::string data_dir_;
     int log_sink_ = 0;
     int platform_sink_ = 0;

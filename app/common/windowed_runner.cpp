@@ -1,13 +1,12 @@
 #include "app/common/windowed_runner.hpp"
 
-#include "app/autopilot/autopilot.hpp"
-
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
 
 #include "app/autopilot/autopilot.hpp"
+#include "app/autopilot/hands.hpp"
 #include "app/common/game_session.hpp"
 #include "app/common/headless_runner.hpp"
 #include "engine/console/console.hpp"
@@ -56,11 +55,32 @@ void timed_step(frontend::GameWindow& window, float real_dt, frontend::FrameStat
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
     const auto t = window.last_draw_times();
     stats.add(total, std::max(0.0, total - t.render - t.ui - t.present), t.render, t.ui);
+    stats.add_passes(window.renderer().pass_times(), window.renderer().last_draw_count());
 }
 
 bool should_stop(const frontend::GameWindow& window) {
     return window.closed() || engine::Platform::quit_requested();
 }
+
+/// The real time each window frame runs: the fixed --dt (and for benchmarks), so a run does
+/// not depend on how fast frames are drawn, else the wall clock since the last frame.
+class FrameClock {
+  public:
+    explicit FrameClock(const AppOptions& o) : fixed_(o.fixed_dt || o.bench_frames > 0), dt_(o.dt) {}
+    float next() {
+        const auto now = Clock::now();
+        // Never a huge leap after a stall (a dragged window, a breakpoint).
+        const float wall =
+            std::clamp(std::chrono::duration<float>(now - last_).count(), 0.001f, 0.1f);
+        last_ = now;
+        return fixed_ ? dt_ : wall;
+    }
+
+  private:
+    bool fixed_;
+    float dt_;
+    Clock::time_point last_ = Clock::now();
+};
 
 }  // namespace
 
@@ -70,14 +90,27 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     settings.height = o.window_height;
     settings.fullscreen = o.fullscreen;
     settings.screenshots = o.screenshots;
-    // A benchmark counts frames as fast as they come, each part finished before the next.
-    settings.vsync = o.bench_frames == 0;
+    // A benchmark counts frames as fast as they come, each part finished before the next; a
+    // fixed frame time runs them as fast as they come too.
+    settings.vsync = o.bench_frames == 0 && !o.fixed_dt;
     settings.finish_each_part = o.bench_frames > 0;
     std::string why;
     auto window = frontend::GameWindow::open(settings, why);
     if (!window) {
         // Without a display the game still shows itself working: a script runs headless, and
         // a plain start plays level 0 by itself.
+        if (o.autoplay && o.input == "window") {
+            out << "error: --input window needs the game's window, and there is none (" << why
+                << ")\n"
+                << std::flush;
+            return engine::kConsoleBadInput;
+        }
+        if (o.autoplay) {
+            out << "No display for the game's window (" << why
+                << "); the autopilot plays headless instead.\n"
+                << std::flush;
+            return run_autoplay(o, out);
+        }
         if (!o.script.empty()) {
             out << "No display for the game's window (" << why
                 << "); running the script headless instead (--headless asks for that directly).\n"
@@ -95,6 +128,7 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
         return run_autoplay(autoplay, out);
     }
 
+    if (o.bench_frames > 0) window->renderer().enable_pass_timing(true);
     GameSession session(out);
     if (auto status = session.start(o)) return *status;
     engine::Platform::set_windowed(true);
@@ -103,9 +137,34 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
         for (const std::string& m : window->take_messages()) out << m << "\n" << std::flush;
     };
 
+    FrameClock clock(o);
+    frontend::FrameStats stats;
+    if (o.autoplay) {
+        // The game plays itself in the window: with the window's events by default, as a
+        // person plays.
+        auto step = [&] {
+            if (should_stop(*window)) return false;
+            timed_step(*window, clock.next(), stats);
+            print_messages();
+            return !should_stop(*window);
+        };
+        auto hands = o.input == "direct" ? direct_hands() : window_hands(*window, step);
+        const int status = run_autoplay(o, out, step, *hands);
+        out.flush();
+        return status;
+    }
+
     int status = engine::kConsoleOk;
     bool quit = false;
     if (!o.script.empty()) {
+        // A script in the window can take pictures of what it reaches.
+        frontend::GameWindow* shown = window.get();
+        engine::Console::add_command(
+            "screenshot", [shown, dt = o.dt](const engine::Console::Args& args, std::ostream&, int) {
+                if (args.size() != 1) throw engine::ScriptError("screenshot needs a file path");
+                shown->request_screenshot(args[0]);
+                engine::runtime().step(dt);
+            });
         engine::Console console(out, o.dt);
         console.set_quit_check([&window]() -> std::optional<int> {
             if (engine::Platform::quit_requested()) return engine::Platform::exit_code();
@@ -132,14 +191,8 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
         engine::runtime().load_scene_now(engine::runtime().build_list().front().name);
     }
 
-    frontend::FrameStats stats;
-    auto last = Clock::now();
     while (!quit && !should_stop(*window)) {
-        const auto now = Clock::now();
-        // Real time, but never a huge leap after a stall (a dragged window, a breakpoint).
-        const float dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.001f, 0.1f);
-        last = now;
-        timed_step(*window, o.bench_frames > 0 ? o.dt : dt, stats);
+        timed_step(*window, clock.next(), stats);
         print_messages();
         if (o.bench_frames > 0 && stats.frames() >= o.bench_frames) break;
     }

@@ -1,9 +1,3 @@
-# Level 0 in the window: the menu, the old stag through the scope, the bullet camera's flight
-# and the success dialog. scripts/screenshots keeps these frames:
-# screenshot 20 main_menu.png
-# screenshot 1191 scope.png
-# screenshot 1290 bullet_camera.png
-# screenshot 1700 success.png
 scene Main_Menu
 step 20
 scene Game_Play
@@ -24,5 +18,5 @@ zoom
 step 60
 press UI/Mobile/Controls/Fire
 step 2
-step 520
+step 400
 quit

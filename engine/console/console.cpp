@@ -338,6 +338,8 @@ int Console::run_script(std::istream& in) {
     int number = 0;
     while (std::getline(in, text)) {
         ++number;
+        // A script saved by an editor that marks its files as UTF-8: the mark is no text.
+        if (number == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
         try {
             lines.push_back(parse_script_line(text, number));
             check_syntax(lines.back());

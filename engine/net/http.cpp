@@ -16,7 +16,6 @@ namespace engine {
 namespace {
 
 constexpr long max_redirects = 5;
-constexpr long connect_timeout_seconds = 15;
 
 // The only schemes the game fetches from; anything else (file, ftp, ...) would let a remote
 // document or redirect read or reach places it has no business with.
@@ -76,6 +75,7 @@ struct Http::Impl {
     CURLM* multi = nullptr;
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> transfers;
     std::size_t max_body = default_max_body_bytes;
+    HttpTimeouts timeouts;
 
     static size_t on_body(char* data, size_t size, size_t count, void* user) {
         auto* transfer = static_cast<Transfer*>(user);
@@ -118,7 +118,8 @@ struct Http::Impl {
     }
 
     // Empty when every option took, else libcurl's reason.
-    static std::string configure(Transfer& transfer, const std::string& url) {
+    static std::string configure(Transfer& transfer, const std::string& url,
+                                 const HttpTimeouts& timeouts) {
         CURL* easy = transfer.easy;
         CURLcode rc = CURLE_OK;
         auto set = [&](CURLoption option, auto value) {
@@ -139,7 +140,10 @@ struct Http::Impl {
         set(CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
         set(CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-        set(CURLOPT_CONNECTTIMEOUT, connect_timeout_seconds);
+        set(CURLOPT_CONNECTTIMEOUT, timeouts.connect_seconds);
+        set(CURLOPT_TIMEOUT, timeouts.total_seconds);
+        set(CURLOPT_LOW_SPEED_LIMIT, timeouts.low_speed_bytes);
+        set(CURLOPT_LOW_SPEED_TIME, timeouts.low_speed_seconds);
         // Lets libcurl refuse an announced oversized body before reading any of it; bodies
         // without a length are caught by on_body.
         constexpr auto largest = static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max());
@@ -183,7 +187,7 @@ std::shared_ptr<HttpRequest> Http::get(std::string url) {
     transfer->easy = easy;
     transfer->request = request;
     transfer->limit = impl_->max_body;
-    std::string problem = Impl::configure(*transfer, request->url());
+    std::string problem = Impl::configure(*transfer, request->url(), impl_->timeouts);
     if (problem.empty()) {
         CURLMcode rc = curl_multi_add_handle(impl_->multi, easy);
         if (rc != CURLM_OK) problem = curl_multi_strerror(rc);
@@ -230,6 +234,14 @@ void Http::set_max_body_bytes(std::size_t bytes) {
 
 std::size_t Http::max_body_bytes() const {
     return impl_->max_body;
+}
+
+void Http::set_timeouts(const HttpTimeouts& timeouts) {
+    impl_->timeouts = timeouts;
+}
+
+const HttpTimeouts& Http::timeouts() const {
+    return impl_->timeouts;
 }
 
 bool wait_until_done(const std::shared_ptr<HttpRequest>& request, double seconds) {

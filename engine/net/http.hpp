@@ -40,6 +40,16 @@ class HttpRequest {
     std::string body_;
 };
 
+/// How long a transfer may take, in seconds of real time. A silent server, one that trickles
+/// its answer a byte at a time, or a header that never ends would otherwise keep a request
+/// running for ever.
+struct HttpTimeouts {
+    long connect_seconds = 15;     // to connect
+    long total_seconds = 30;       // for the whole transfer, redirects included
+    long low_speed_bytes = 64;     // a transfer slower than this many bytes a second...
+    long low_speed_seconds = 10;   // ...for this long is given up
+};
+
 /// The process-wide HTTP client (libcurl's multi interface). Main thread only.
 class Http {
   public:
@@ -50,8 +60,8 @@ class Http {
 
     /// Starts a GET of url without waiting; progress happens in poll(). A URL whose scheme is
     /// not http or https fails at once (done() already true on return), before any transfer.
-    /// Redirects are followed up to 5 times, to http and https only; connecting gives up after
-    /// 15 s, but the transfer as a whole has no time limit.
+    /// Redirects are followed up to 5 times, to http and https only. A transfer that passes
+    /// one of timeouts() fails with curl's "timed out" reason.
     std::shared_ptr<HttpRequest> get(std::string url);
 
     /// Advances every running transfer as far as it can go without blocking and finishes the
@@ -69,6 +79,9 @@ class Http {
     void set_max_body_bytes(std::size_t bytes);
     /// The current body limit in bytes.
     std::size_t max_body_bytes() const;
+    /// Time limits for transfers started from now on (defaults: HttpTimeouts{}).
+    void set_timeouts(const HttpTimeouts& timeouts);
+    const HttpTimeouts& timeouts() const;
 
     Http(const Http&) = delete;
     Http& operator=(const Http&) = delete;

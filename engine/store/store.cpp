@@ -77,10 +77,13 @@ std::string resolve_data_dir(const std::string& override_dir) {
     // would follow the working directory around.
     std::string xdg = env_or_empty("XDG_DATA_HOME");
     if (!xdg.empty() && xdg.front() == '/') return xdg + "/ridgeline";
+    // A relative HOME is ignored for the same reason; the account's home folder stands in.
     std::string home = env_or_empty("HOME");
-    if (home.empty()) {
+    if (home.empty() || home.front() != '/') {
+        home.clear();
         if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
     }
+    if (home.empty() || home.front() != '/') return "";
     return home + "/.local/share/ridgeline";
 }
 

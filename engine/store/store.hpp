@@ -39,7 +39,8 @@ Store& store();
 void set_store(std::unique_ptr<Store> s);
 
 /// The data folder: override if non-empty, else $XDG_DATA_HOME/ridgeline, else
-/// ~/.local/share/ridgeline. Does not create it.
+/// ~/.local/share/ridgeline (relative values of either are ignored: the account's home folder
+/// stands in; "" when there is no absolute one at all). Does not create it.
 std::string resolve_data_dir(const std::string& override_dir = "");
 
 }  // namespace engine

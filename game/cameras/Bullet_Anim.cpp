@@ -104,10 +104,10 @@ void Bullet_Anim::on_update() {
     ++frames_;
     engine::Object& cam = object();
     const engine::Vec3 goal = position->position();
-    // 1.-2.
+    // 1.-2. The camera looks at the marker and moves toward it.
     cam.look_at(goal);
     cam.translate(engine::kForward * speed, engine::Space::Self);
-    // 3.-4.
+    // 3.-4. The bullet looks at the marker and moves toward it until it arrives.
     engine::Object& b = *bullet;
     b.look_at(goal);
     if (arrived(b.position() + b.forward() * speedbullet)) return;

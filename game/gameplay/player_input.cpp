@@ -123,7 +123,9 @@ void PlayerInput::hold_pointer(bool counts) {
     } else if (!Input::pointer_locked() && Input::get_mouse_button_down(0)) {
         Input::set_pointer_locked(true);
         press_took_pointer_ = true;
+        return;
     }
-    if (press_took_pointer_ && !Input::get_mouse_button(0) && !Input::get_mouse_button_down(0))
+    // That press ends with its release (seen, or missed while the game did not look).
+    if (press_took_pointer_ && (Input::get_mouse_button_up(0) || !Input::get_mouse_button(0)))
         press_took_pointer_ = false;
 }

@@ -16,3 +16,13 @@ float GameRandom::range(float lo, float hi) {
     const double unit = static_cast<double>(bits) / 4294967295.0;
     return static_cast<float>(lo + (hi - lo) * unit);
 }
+
+std::size_t GameRandom::index(std::size_t count) {
+    // Rejection keeps every index equally likely (a plain modulo favours the low ones), and is
+    // the same everywhere, unlike std::uniform_int_distribution.
+    const std::uint32_t n = static_cast<std::uint32_t>(count);
+    const std::uint32_t limit = 0xFFFFFFFFu - 0xFFFFFFFFu % n;
+    std::uint32_t bits = game_random()();
+    while (bits >= limit) bits = game_random()();
+    return bits % n;
+}

@@ -1,6 +1,7 @@
 #pragma once
-// The one random generator behind the game's random draws (the traffic-car wreck impulses), so
-// that a run started with the same seed plays out the same.
+// The one random generator behind the game's random draws (the traffic-car wreck impulses, the
+// hit sounds), so that a run started with the same seed plays out the same.
+#include <cstddef>
 #include <cstdint>
 #include <random>
 
@@ -15,4 +16,6 @@ class GameRandom {
     static void set_seed(std::uint32_t n);
     /// A float drawn uniformly from [lo, hi] with the game's generator.
     static float range(float lo, float hi);
+    /// An index drawn uniformly from 0 to count - 1 with the game's generator (count > 0).
+    static std::size_t index(std::size_t count);
 };

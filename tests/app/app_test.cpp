@@ -255,6 +255,22 @@ TEST_F(AppTest, WithoutAWritableHomeTheGamePlaysOnAndSaysSoOnce) {
     EXPECT_NE(complaints.front().find("kept in memory for this run only"), std::string::npos);
 }
 
+// A full log file is turned over at the start of the next run, not appended to for ever.
+TEST_F(AppTest, AFullLogFileIsTurnedOver) {
+    fs::create_directories(data);
+    const std::string old_log(2 << 20, 'o');
+    std::ofstream(data + "/ridgeline.log") << old_log;
+    const GameRun r = script("scene Demo_Next\nstep\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_LT(fs::file_size(data + "/ridgeline.log"), 4096u);
+    EXPECT_EQ(fs::file_size(data + "/ridgeline.log.1"), old_log.size());
+    std::ifstream log(data + "/ridgeline.log");
+    int arrivals = 0;
+    for (std::string l; std::getline(log, l);)
+        if (l.size() > 21 && l.substr(21) == "Arrived at Demo_Next") ++arrivals;
+    EXPECT_EQ(arrivals, 1);
+}
+
 TEST_F(AppTest, WithoutAScriptTheStartSceneRunsUntilTheGameQuits) {
     const GameRun headless = run_game({"--headless", "--offline", "--data-dir", data});
     EXPECT_EQ(headless.status, 0) << headless.out;

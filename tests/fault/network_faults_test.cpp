@@ -82,6 +82,7 @@ class HostileFetch : public AdsFixture {
     }
     void TearDown() override {
         hostile.reset();
+        engine::Http::instance().set_timeouts(engine::HttpTimeouts{});
         AdsFixture::TearDown();
     }
     /// Ships a copy whose remote address is path on the hostile server, and starts.
@@ -136,10 +137,14 @@ TEST_F(HostileFetch, FailedTransfersFallBackToTheResourceCopy) {
              res.status = 502;
              res.set_content(garbage(4096, 1), "text/html");
          }},
+        // Timed out: the transfer's own limits are shortened here from their 30 s.
+        {"a server that accepts and never answers",
+         [this](const httplib::Request&, httplib::Response&) { hostile->hold(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
+        engine::Http::instance().set_timeouts({.total_seconds = 1, .low_speed_seconds = 1});
         start_against(c.handler);
         ASSERT_TRUE(run_until([] { return QuorvaneAds::quorvaneAdsSdk_initialized; }));
         EXPECT_EQ(AdIDs::_bannerAdUnitId, "resource-banner");

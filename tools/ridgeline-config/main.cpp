@@ -14,6 +14,7 @@
 
 #include "app/install/build_info.hpp"
 #include "app/install/install_layout.hpp"
+#include "engine/core/file_read.hpp"
 #include "engine/store/store.hpp"
 #include "game/ads/AdIDs.hpp"
 #include "game/ads/QuorvaneAds.hpp"
@@ -29,12 +30,12 @@ struct ToolError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Only a regular file is read: a folder would read as an empty document, a FIFO would wait
+// for a writer, a device would never end.
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ToolError("cannot read " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    engine::FileRead file = engine::read_regular_file(path);
+    if (!file.ok) throw ToolError("cannot read " + path + ": " + file.error);
+    return std::move(file.bytes);
 }
 
 void write_file(const std::string& path, const std::string& text) {

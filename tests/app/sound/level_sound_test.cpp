@@ -162,8 +162,9 @@ TEST_F(LevelSound, TheHerdIsHeardTakingFrightAndRunning) {
     const auto gallops = of("deer_gallop");
     ASSERT_GE(gallops.size(), 1u);
     EXPECT_EQ(gallops[0].repeat, "loop");
-    const double from = gallops[0].time + 0.8, to = of("gunshot_echo")[0].time - 0.1;
-    ASSERT_GT(to - from, 0.6);
+    // Once the echo has died away, and before the herd is taken (5 s after the shot).
+    const double from = of("gunshot_echo")[0].time + 2.0, to = from + 1.2;
+    ASSERT_LT(to, shot.time + 4.9);
     const float meadow = rms(low_, of("ambient_wind")[0].time + 0.5, shot.time - 0.2);
     EXPECT_GT(rms(low_, from, to), meadow + 3.0f);
     float lo = 0.0f, hi = -120.0f;

@@ -208,6 +208,7 @@ TEST_F(ConsoleTest, SetReadsYamlThroughTheFieldCodec) {
         {"set Player:Probe.target World/Nothing", "no object at path 'World/Nothing'"},
         {"set Player:Probe.offset [1, 2]", "expected a list of 3 numbers"},
         {"set Player:Probe.count [1", "bad value for count"},
+        {"set Player:Probe.count &a [*a]", "alias '*a' refers to a node that contains it"},
     };
     for (const Case& c : bad) {
         EXPECT_EQ(run(c.line), 2) << c.line;
@@ -322,6 +323,15 @@ TEST_F(ConsoleTest, ABadLineAnywhereStopsTheScriptBeforeItStarts) {
                          "tree now",
                          "call"};
     for (const char* line : bad) EXPECT_EQ(run(line), 2) << line;
+}
+
+// A script saved with a UTF-8 byte-order mark runs as if it had none; the mark is no
+// command anywhere else.
+TEST_F(ConsoleTest, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    EXPECT_EQ(run("\xEF\xBB\xBF" "call Player:Probe.Bump\n"), 0) << out.str();
+    EXPECT_EQ(player().count, 1);
+    EXPECT_EQ(run("call Player:Probe.Bump\n\xEF\xBB\xBF" "step\n"), 2);
+    EXPECT_EQ(out.str(), "error: line 2: unknown command '\xEF\xBB\xBFstep'\n");
 }
 
 TEST_F(ConsoleTest, StepAndRunCountFramesOfTheFixedFrameTime) {

@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,56 @@ int closed_port() {
     return ntohs(address.sin_port);
 }
 
+// A bare TCP server whose every connection gets the test's own behaviour (after the request
+// has been read), for answers no HTTP library would give.
+class RawServer {
+  public:
+    using Behaviour = std::function<void(int fd, const std::atomic<bool>& stopping)>;
+    explicit RawServer(Behaviour b) : behaviour_(std::move(b)) {
+        listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        ::listen(listen_fd_, 4);
+        thread_ = std::thread([this] {
+            const int fd = ::accept(listen_fd_, nullptr, nullptr);
+            if (fd < 0) return;
+            char buf[4096];
+            (void)::recv(fd, buf, sizeof buf, 0);  // the request
+            behaviour_(fd, stopping_);
+            ::close(fd);
+        });
+    }
+    ~RawServer() {
+        stopping_ = true;
+        ::shutdown(listen_fd_, SHUT_RDWR);
+        thread_.join();
+        ::close(listen_fd_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/cfg.xml"; }
+
+  private:
+    Behaviour behaviour_;
+    int listen_fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+// Sends text a piece at a time, a pause between pieces, until stopping (or the client leaves).
+void trickle(int fd, const std::atomic<bool>& stopping, const std::string& piece,
+             std::chrono::milliseconds pause, const std::string& first = "") {
+    if (!first.empty() && ::send(fd, first.data(), first.size(), MSG_NOSIGNAL) < 0) return;
+    while (!stopping) {
+        if (::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL) < 0) return;
+        std::this_thread::sleep_for(pause);
+    }
+}
+
 class HttpTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { server_ = new LocalServer; }
@@ -107,6 +159,7 @@ class HttpTest : public ::testing::Test {
     void TearDown() override {
         http().cancel_all();
         http().set_max_body_bytes(Http::default_max_body_bytes);
+        http().set_timeouts(engine::HttpTimeouts{});
     }
 
     static Http& http() { return Http::instance(); }
@@ -185,6 +238,53 @@ TEST_F(HttpTest, WaitUntilDoneGivesUpAfterItsTime) {
     EXPECT_FALSE(slow->done());
     EXPECT_TRUE(engine::wait_until_done(slow, wait_seconds));
     EXPECT_EQ(slow->body(), "late answer");
+}
+
+// Servers that would keep a transfer running for ever: each ends as a failure by one of the
+// time limits (shortened here from their defaults of 30 s in all, 64 bytes/s over 10 s).
+TEST_F(HttpTest, SilentTricklingAndEndlessAnswersTimeOut) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        RawServer::Behaviour behaviour;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a server that never answers",
+         [](int, const std::atomic<bool>& stopping) {
+             while (!stopping) std::this_thread::sleep_for(10ms);
+         },
+         "too slow"},
+        {"a header a byte at a time",
+         [](int fd, const std::atomic<bool>& stopping) {
+             trickle(fd, stopping, "X", 150ms, "HTTP/1.1 200 OK\r\nX-Slow: ");
+         },
+         "too slow"},
+        {"a header that never ends, at speed",
+         [](int fd, const std::atomic<bool>& stopping) {
+             trickle(fd, stopping, "X-Pad: " + std::string(200, 'a') + "\r\n", 10ms,
+                     "HTTP/1.1 200 OK\r\n");
+         },
+         "too slow"},  // header bytes do not count as an answer arriving
+        {"a body that never ends, at speed",
+         [](int fd, const std::atomic<bool>& stopping) {
+             trickle(fd, stopping, std::string(256, 'b'), 10ms,
+                     "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n");
+         },
+         "timed out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        http().set_timeouts({.total_seconds = 2, .low_speed_bytes = 64, .low_speed_seconds = 1});
+        RawServer server(c.behaviour);
+        const auto started = std::chrono::steady_clock::now();
+        auto request = http().get(server.url());
+        ASSERT_TRUE(engine::wait_until_done(request, 8.0)) << "still running";
+        EXPECT_TRUE(request->failed());
+        EXPECT_NE(request->error().find(c.reason), std::string::npos) << request->error();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    }
+    EXPECT_EQ(engine::HttpTimeouts{}.total_seconds, 30);
 }
 
 TEST_F(HttpTest, UnreachableHostsFailWithAReason) {

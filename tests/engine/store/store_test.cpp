@@ -2,6 +2,7 @@
 // broken files set aside, and the memory fallback.
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -661,6 +662,11 @@ class EnvGuard {
     std::optional<std::string> old_;
 };
 
+std::string account_home() {
+    const passwd* pw = getpwuid(getuid());
+    return pw && pw->pw_dir ? pw->pw_dir : "";
+}
+
 TEST(DataDir, OverrideThenXdgThenHome) {
     EnvGuard xdg("XDG_DATA_HOME"), home("HOME");
     struct Case {
@@ -674,6 +680,9 @@ TEST(DataDir, OverrideThenXdgThenHome) {
         {"", nullptr, "/home/p", "/home/p/.local/share/ridgeline"},
         {"", "", "/home/p", "/home/p/.local/share/ridgeline"},
         {"", "relative/dir", "/home/p", "/home/p/.local/share/ridgeline"},
+        // A relative home would follow the working folder around: the account's home instead.
+        {"", nullptr, "relative/home", account_home() + "/.local/share/ridgeline"},
+        {"", "relative/dir", "", account_home() + "/.local/share/ridgeline"},
     };
     for (const Case& c : cases) {
         xdg.set(c.xdg);

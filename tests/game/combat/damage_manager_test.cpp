@@ -1,9 +1,13 @@
 // Whole hit points: the player's shared pool and the opponents' rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "engine/audio/audio.hpp"
 #include "engine/core/data.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/objectives/game_random.hpp"
 #include "tests/game/combat/combat_fixture.hpp"
 
 namespace combat_tests {
@@ -128,6 +132,38 @@ TEST_F(Damage, EmptyPlayerPoolTakesDownTheNextArmedOpponentHit) {
     car.ApplyDamage(1);
     EXPECT_EQ(car.HP, 399);
     EXPECT_FALSE(car.object().active_self());
+}
+
+// The hit sound is drawn from the game's seeded generator: a run with the same seed hears the
+// same sounds, and every sound of the list is heard.
+TEST_F(Damage, HitSoundsFollowTheGamesSeed) {
+    std::vector<std::string> heard;
+    struct Recorder : engine::SilentMixer {
+        explicit Recorder(std::vector<std::string>& h) : heard(h) {}
+        engine::VoiceId play(const engine::Voice& v, double now) override {
+            heard.push_back(v.clip->name);
+            return SilentMixer::play(v, now);
+        }
+        std::vector<std::string>& heard;
+    };
+    engine::AudioMixer::install(std::make_unique<Recorder>(heard));
+    std::vector<engine::AudioClipRef> sounds;
+    for (const char* name : {"a", "b", "c"})
+        sounds.push_back(engine::AudioClip::create(name, 22050, std::vector<float>(10)));
+    auto thirty_hits = [&](const std::string& tag) {
+        heard.clear();
+        DamageManager& car = opponent(tag);
+        car.HitSound = sounds;
+        for (int i = 0; i < 30; ++i) car.ApplyDamage(1);
+        return heard;
+    };
+    GameRandom::set_seed(5);
+    const std::vector<std::string> first = thirty_hits("car1");
+    GameRandom::set_seed(5);
+    EXPECT_EQ(thirty_hits("turret"), first);
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_NE(std::find(first.begin(), first.end(), name), first.end()) << name;
+    engine::AudioMixer::install(nullptr);
 }
 
 }  // namespace combat_tests

@@ -186,6 +186,17 @@ TEST_F(Health, PlayersDeathGreysTheViewThenFailsTheLevelThreeSecondsLater) {
     EXPECT_EQ(log.count("Death2"), 2);
 }
 
+TEST_F(Health, APlayerDyingWithoutAMainCameraFailsThatHitWithALine) {
+    allow_error_lines("Player:RUVKane_CharacterHealth.OnHit: no object tagged MainCamera");
+    RUVKane_CharacterHealth& p = target("Player", "Player");
+    p.ourman = true;
+    bar_image(p, 1.0f);
+    hit(p, 1000.0f);
+    EXPECT_EQ(log.count("Player:RUVKane_CharacterHealth.OnHit: no object tagged MainCamera"), 1);
+    EXPECT_EQ(log.count("Death1"), 0);
+    step();  // and the game goes on
+}
+
 TEST_F(Health, RespawnBringsThePlayerBackToFullHealthAndClearsTheGreyView) {
     engine::Object& cam = main_camera();
     RUVKane_CharacterHealth& p = target("Player", "Player");

@@ -110,7 +110,7 @@ TEST_F(ControllerStart, TheTimerIsHeldUntilPlayAndThenGetsTheLevelsLimit) {
     for (const Case& c : {Case{0, 60}, Case{1, 70}, Case{2, 80}}) {
         SCOPED_TRACE(c.level);
         load(c.level);
-        EXPECT_FALSE(timer().enabled()) << "the scene's enabled timer is held for the intro";
+        EXPECT_FALSE(timer().enabled()) << "the scene holds the timer for the intro";
         step(10);
         EXPECT_FLOAT_EQ(timer().timeToCompleteLevel, 45.0f);
         end_intro();
@@ -120,6 +120,18 @@ TEST_F(ControllerStart, TheTimerIsHeldUntilPlayAndThenGetsTheLevelsLimit) {
         step();
         EXPECT_EQ(text("UI/Clock"), TimeController::format_time(c.limit));
     }
+}
+
+TEST_F(ControllerStart, ASceneMayRunTheTimerDuringItsIntro) {
+    load(1, "[0, 1, 2]", /*timer_on=*/true);
+    EXPECT_TRUE(timer().enabled());
+    run_game_time(2.0);
+    EXPECT_NEAR(timer().timeToCompleteLevel, 43.0f, 0.05f);
+    // Play still sets the level's own limit.
+    end_intro();
+    controller().StartGame();
+    EXPECT_TRUE(timer().enabled());
+    EXPECT_FLOAT_EQ(timer().timeToCompleteLevel, 70.0f);
 }
 
 TEST_F(ControllerStart, StartTheGamePlayEnablesTheLevelsGroupAndCountsEveryKillObjective) {

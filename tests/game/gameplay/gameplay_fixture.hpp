@@ -44,8 +44,10 @@ inline const char* kObjectives = R"(
                   AsociatedObjects: [{AObject: Mission/E0}, {AObject: Mission/E1}]
 )";
 
-/// The scene text; levels_order is the objective handler's LevelsOrder.
-inline std::string gameplay_scene(const std::string& levels_order = "[0, 1, 2]") {
+/// The scene text; levels_order is the objective handler's LevelsOrder. The level timer is off
+/// until Play, as the game's scene has it, unless timer_on.
+inline std::string gameplay_scene(const std::string& levels_order = "[0, 1, 2]",
+                                  bool timer_on = false) {
     std::string s = R"(
 templates:
   level0:
@@ -75,6 +77,8 @@ objects:
           envpos: EnvPos
           ContinueBtn: UI/Continue
       - TimeController:
+          enabled: )" +
+                    std::string(timer_on ? "true" : "false") + R"(
           timeTM: UI/Clock
           timeToCompleteLevel: 45
           buttonPaused: UI/TimerPause
@@ -226,9 +230,9 @@ class GameplayFixture : public testing_support::GameFixture {
     }
 
     /// Loads the scene at level index level and runs its first frame.
-    void load(int level = 0, const std::string& levels_order = "[0, 1, 2]") {
+    void load(int level = 0, const std::string& levels_order = "[0, 1, 2]", bool timer_on = false) {
         GlobalScripts::CurrLevelIndex = level;
-        load_scene_text(gameplay_scene(levels_order), kSceneName);
+        load_scene_text(gameplay_scene(levels_order, timer_on), kSceneName);
         step();
     }
     /// The intro's end step, as the level intro runs it.

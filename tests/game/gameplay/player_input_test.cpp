@@ -167,8 +167,18 @@ TEST_F(PlayerInputs, ThePointerLooksAndFiresOnlyOnceTaken) {
 
     tap(Key::LeftAlt);
     EXPECT_FALSE(Input::pointer_locked());
-    click(0);
+    // Taken again, and the next press follows before any frame saw the button up: that one
+    // is a shot.
+    Input::set_mouse_button(0, true);
+    step();
     EXPECT_TRUE(Input::pointer_locked());
+    EXPECT_FALSE(player().fire_held());
+    Input::set_mouse_button(0, false);
+    Input::set_mouse_button(0, true);
+    step();
+    EXPECT_TRUE(player().fire_held());
+    Input::set_mouse_button(0, false);
+    step();
     // A dialog gives the pointer back, and a press under it takes nothing.
     tap(Key::Escape);
     EXPECT_FALSE(Input::pointer_locked());
