@@ -229,7 +229,7 @@ void GameWindow::draw() {
     ++m.frames;
     const engine::Vec2 screen = m.drawable();
     engine::set_ui_screen_size(screen);
-    engine::AudioMixer::get().mix(engine::runtime().real_time());
+    engine::audio_frame(engine::runtime().real_time());
 
     // The quality settings, read again whenever they were saved (the menu, --quality).
     if (m.settings_version != engine::graphics_settings_version() || m.frames == 1) {
