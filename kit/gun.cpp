@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/runtime.hpp"
+#include "engine/render/animator.hpp"
 #include "engine/ui/ui.hpp"
 #include "kit/character_motor.hpp"
 #include "kit/extension_points.hpp"
@@ -42,6 +43,7 @@ bool Gun::begin_shot() {
     if (!can_fire()) return false;
     last_shot_ = engine::runtime().time();
     ++shots_;
+    if (auto* animator = owner_object().get_component<engine::Animator>()) animator->set_trigger("Fire");
     return true;
 }
 
@@ -89,6 +91,12 @@ std::optional<engine::RaycastHit> Gun::raycast(engine::Vec3 origin, engine::Vec3
         engine::Physics::raycast_ignoring(shooter, origin, dir, range, hit_layers);
     last_hit_ = found ? found->object : engine::ObjectRef();
     if (!found) return std::nullopt;
+    // The body remembers the shot, whatever the shot rule does with it (a death falls by it).
+    for (engine::Object* o = found->object.get(); o; o = o->parent())
+        if (auto* motor = o->get_component<CharacterMotor>()) {
+            motor->note_shot(found->point, dir, damage);
+            break;
+        }
 
     Shot shot;
     shot.gun = this;

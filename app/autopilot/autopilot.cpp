@@ -19,6 +19,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/store/store.hpp"
+#include "engine/terrain/terrain.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
 #include "game/combat/DamageManager.hpp"
@@ -324,14 +325,25 @@ class Pilot {
   private:
     void trace() {
         auto* h = KTOne_ObjectiveHandler::instance.get();
+        if (h && h->currentLevel >= 0 && h->Progress >= 0 &&
+            h->Progress < static_cast<int>(h->AllObjectives[h->currentLevel].All.size()))
+            for (auto& a : h->AllObjectives[h->currentLevel].All[h->Progress].AsociatedObjects)
+                if (Object* t = a.Instanced ? a.Instanced.get() : a.AObject.get())
+                    std::fprintf(stderr, "  %s at %.1f,%.1f,%.1f active=%d\n", t->name().c_str(),
+                                 t->position().x, t->position().y, t->position().z,
+                                 t->active_in_hierarchy());
         auto* pc = player();
+        const engine::Terrain* ground =
+            pc ? engine::Terrain::under(pc->object().position()) : nullptr;
         std::fprintf(
             stderr,
-            "t=%.1f ts=%.2f started=%d prog=%d enemies=%d fading=%d pos=%.1f,%.1f,%.1f shots=%d\n",
+            "t=%.1f ts=%.2f started=%d prog=%d enemies=%d fading=%d pos=%.1f,%.1f,%.1f ground=%.1f "
+            "shots=%d\n",
             engine::runtime().real_time(), engine::runtime().time_scale(), h ? h->Started : -1,
             h ? h->Progress : -1, h ? h->Enemies : -1, h ? h->fading : -1,
             pc ? pc->object().position().x : 0.0f, pc ? pc->object().position().y : 0.0f,
-            pc ? pc->object().position().z : 0.0f, shots_);
+            pc ? pc->object().position().z : 0.0f,
+            ground ? ground->height_at(pc->object().position()) : 0.0f, shots_);
         if (auto* cam = pc ? pc->aim_camera() : nullptr)
             std::fprintf(stderr, "  view yaw=%.1f pitch=%.1f held=%d\n", cam->yaw, cam->pitch,
                          engine::Input::pointer_locked() ? 1 : 0);
