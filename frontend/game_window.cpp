@@ -227,7 +227,7 @@ void GameWindow::draw() {
     ++m.frames;
     const engine::Vec2 screen = m.drawable();
     engine::set_ui_screen_size(screen);
-    engine::AudioMixer::get().mix(engine::runtime().real_time());
+    engine::audio_frame(engine::runtime().real_time());
 
     auto t = Clock::now();
     m.renderer->render(static_cast<int>(screen.x), static_cast<int>(screen.y));

@@ -18,6 +18,9 @@ struct AppOptions {
     bool offline = false;
     std::string platform = "desktop";  // desktop or android
     std::optional<std::uint64_t> seed;
+    // Records the game's sound (OpenAL's loopback device, no sound card) as a WAV file, with
+    // FILE.cues listing every sound as it began; headless runs only (the autopilot too).
+    std::string record_audio;
 
     // The autopilot (--autoplay): plays the chosen levels through the on-screen buttons and the
     // player's inputs, then prints a table of the results.
