@@ -12,6 +12,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/render/quality.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/ui.hpp"
 #include "frontend/audio_output.hpp"
@@ -42,8 +43,10 @@ struct GameWindow::Impl {
     bool closed = false;
     bool devices_ignored = false;
     int frames = 0;
+    int settings_version = -1;
     DrawTimes times;
     std::vector<std::string> messages;
+    std::vector<std::string> requested_shots;  // saved with the next frame drawn
     // Where the pushed events left the pointer (window pixels) and which buttons they hold.
     std::pair<Sint32, Sint32> pushed_pointer{0, 0};
     Uint32 pushed_buttons = 0;
@@ -235,8 +238,21 @@ void GameWindow::draw() {
     ++m.frames;
     const engine::Vec2 screen = m.drawable();
     engine::set_ui_screen_size(screen);
-    engine::AudioMixer::get().mix(engine::runtime().real_time());
+    engine::audio_frame(engine::runtime().real_time());
 
+    // The quality settings, read again whenever they were saved (the menu, --quality).
+    if (m.settings_version != engine::graphics_settings_version() || m.frames == 1) {
+        m.settings_version = engine::graphics_settings_version();
+        const engine::GraphicsSettings g = engine::load_graphics_settings();
+        RenderSettings r;
+        r.shadow_resolution = g.shadow_resolution;
+        r.view_distance = static_cast<float>(g.view_distance);
+        r.vegetation_density = static_cast<float>(g.vegetation_percent) / 100.0f;
+        r.antialiasing = g.antialiasing == "msaa4"  ? Antialiasing::Msaa4
+                         : g.antialiasing == "fxaa" ? Antialiasing::Fxaa
+                                                    : Antialiasing::None;
+        m.renderer->set_settings(r);
+    }
     auto t = Clock::now();
     m.renderer->render(static_cast<int>(screen.x), static_cast<int>(screen.y));
     m.finish_part();
@@ -257,6 +273,7 @@ void GameWindow::draw() {
     t = Clock::now();
     for (const auto& [frame, path] : m.settings.screenshots)
         if (frame == m.frames) m.save_screenshot(path);
+    for (const std::string& path : std::exchange(m.requested_shots, {})) m.save_screenshot(path);
     SDL_GL_SwapWindow(m.window);
     m.times.present = seconds_since(t);
 }
@@ -273,6 +290,9 @@ std::pair<int, int> GameWindow::size() const {
 }
 GameWindow::DrawTimes GameWindow::last_draw_times() const {
     return impl_->times;
+}
+void GameWindow::request_screenshot(std::string path) {
+    impl_->requested_shots.push_back(std::move(path));
 }
 Renderer& GameWindow::renderer() {
     return *impl_->renderer;

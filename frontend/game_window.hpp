@@ -54,6 +54,8 @@ class GameWindow {
         double render = 0.0, ui = 0.0, present = 0.0;
     };
     DrawTimes last_draw_times() const;
+    /// Saves the next frame drawn as a PNG file at path.
+    void request_screenshot(std::string path);
     /// The 3D view's renderer.
     Renderer& renderer();
     /// Problems met while drawing (a screenshot that could not be written), one line each.

@@ -22,6 +22,7 @@ struct AutoplayResult {
     float time_left = 0.0f;  // seconds on the level's clock at the end
     int shots = 0;
     int kills = 0;
+    int bullet_cam = 0;  // kills landed by the bullet camera
     // Why a lost level was lost: "time up", "killed" (the player) or "escaped" (a target).
     std::string cause;
 };

@@ -16,6 +16,7 @@
 #include "engine/console/console.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/render/quality.hpp"
 #include "frontend/frame_stats.hpp"
 #include "frontend/game_window.hpp"
 #include "game/objectives/game_random.hpp"
@@ -147,6 +148,7 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     GameSession session(out);
     if (auto status = session.start(o)) return *status;
     engine::Platform::set_windowed(true);
+    if (!o.quality.empty()) engine::save_graphics_preset(o.quality);
     WindowHooks hooks(*window);
     auto print_messages = [&] {
         for (const std::string& m : window->take_messages()) out << m << "\n" << std::flush;
@@ -196,6 +198,15 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     int status = engine::kConsoleOk;
     bool quit = false;
     if (!o.script.empty()) {
+        // A script in the window can take pictures of what it reaches.
+        frontend::GameWindow* shown = window.get();
+        engine::Console::add_command(
+            "screenshot",
+            [shown, dt = o.dt](const engine::Console::Args& args, std::ostream&, int) {
+                if (args.size() != 1) throw engine::ScriptError("screenshot needs a file path");
+                shown->request_screenshot(args[0]);
+                engine::runtime().step(dt);
+            });
         engine::Console console(out, o.dt);
         console.set_quit_check([&window]() -> std::optional<int> {
             if (engine::Platform::quit_requested()) return engine::Platform::exit_code();

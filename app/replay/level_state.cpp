@@ -7,6 +7,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/store/store.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/cameras/Bullet_Anim.hpp"
 #include "game/combat/DamageManager.hpp"
 #include "game/gameplay/RX19_Panels_Handler.hpp"
 #include "game/gameplay/TimeController.hpp"
@@ -80,6 +81,8 @@ ReplayOutcome measure_outcome(const std::string& result) {
         if (gun->is_player_gun()) o.shots += gun->shots_fired();
     if (const KTOne_ObjectiveHandler* h = KTOne_ObjectiveHandler::instance.get())
         o.kills = h->enemies_killedd;
+    for (const Bullet_Anim* flight : engine::runtime().find_components<Bullet_Anim>())
+        o.bullet_cam += flight->flights_landed();
     o.store = engine::store().entries();
     return o;
 }

@@ -17,7 +17,7 @@ namespace app {
 /// or time-up dialog is, else "".
 std::string result_shown();
 /// The outcome now: result, the clock's time left, the player's shots, the kills counted by the
-/// objectives, the store.
+/// objectives and those the bullet camera landed, the store.
 ReplayOutcome measure_outcome(const std::string& result);
 
 /// Follows a level's result frame by frame: the result, and the time left, shots and kills as

@@ -23,7 +23,7 @@
 //   d COMMAND                   a click the frame's input step gave
 //   s W H                       the interface's size from this frame on
 //   left_scene 0|1
-//   result RESULT TIME_LEFT SHOTS KILLS
+//   result RESULT TIME_LEFT SHOTS KILLS BULLET_CAMERA_KILLS
 //   final i KEY N | final s KEY VALUE   the store at the end
 //   end
 // Keys, values and names are written with %XX for every byte outside [A-Za-z0-9._~/:+-].
@@ -164,7 +164,8 @@ bool write_replay(const std::string& path, const Replay& r, std::string& why) {
     }
     line(std::string("left_scene ") + (r.left_scene ? "1" : "0"));
     line("result " + r.outcome.result + " " + exact(r.outcome.time_left) + " " +
-         std::to_string(r.outcome.shots) + " " + std::to_string(r.outcome.kills));
+         std::to_string(r.outcome.shots) + " " + std::to_string(r.outcome.kills) + " " +
+         std::to_string(r.outcome.bullet_cam));
     for (const auto& e : r.outcome.store) line(store_line("final", e));
     line("end");
 
@@ -268,9 +269,10 @@ std::optional<Replay> read_replay(const std::string& path, std::string& why) {
         } else if (tag == "result") {
             std::string left;
             double v = 0;
-            if (!(in >> r.outcome.result >> left >> r.outcome.shots >> r.outcome.kills) ||
+            if (!(in >> r.outcome.result >> left >> r.outcome.shots >> r.outcome.kills >>
+                  r.outcome.bullet_cam) ||
                 !read_exact(left, v))
-                return bad("the result is RESULT TIME_LEFT SHOTS KILLS");
+                return bad("the result is RESULT TIME_LEFT SHOTS KILLS BULLET_CAMERA_KILLS");
             r.outcome.time_left = static_cast<float>(v);
         } else if (tag == "end") {
             ended = true;

@@ -32,6 +32,7 @@ struct ReplayOutcome {
     float time_left = 0.0f;
     int shots = 0;
     int kills = 0;
+    int bullet_cam = 0;  // kills landed by the bullet camera
     StoreEntries store;  // the store when the level was left
 };
 

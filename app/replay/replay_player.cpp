@@ -37,6 +37,7 @@ std::string table_line(int level, const ReplayOutcome& o) {
     r.time_left = o.time_left;
     r.shots = o.shots;
     r.kills = o.kills;
+    r.bullet_cam = o.bullet_cam;
     const std::string line = autoplay_table({r}, "")[1];
     return line.substr(line.find(' ') + 1);
 }
@@ -57,6 +58,9 @@ std::string differences(const ReplayOutcome& want, const ReplayOutcome& got) {
     if (want.shots != got.shots)
         d.push_back("shots " + std::to_string(want.shots) + " recorded, " +
                     std::to_string(got.shots) + " replayed");
+    if (want.bullet_cam != got.bullet_cam)
+        d.push_back("bullet camera kills " + std::to_string(want.bullet_cam) + " recorded, " +
+                    std::to_string(got.bullet_cam) + " replayed");
     if (want.kills != got.kills)
         d.push_back("kills " + std::to_string(want.kills) + " recorded, " +
                     std::to_string(got.kills) + " replayed");
