@@ -1068,10 +1068,9 @@ Renderer::~Renderer() {
     for (auto& [k, g] : r.gpu) g.release();
     for (auto& [k, t] : r.terrains) t.release();
     for (auto& [k, v] : r.scatters) v.release();
-    for (GLuint p :
-         {r.mesh_program, r.terrain_program, r.water_program, r.sky_program, r.depth_program,
-          r.terrain_depth_program, r.skinned_program, r.skinned_depth_program, r.post_program,
-          r.fxaa_program, r.blur_program})
+    for (GLuint p : {r.mesh_program, r.terrain_program, r.water_program, r.sky_program,
+                     r.depth_program, r.terrain_depth_program, r.skinned_program,
+                     r.skinned_depth_program, r.post_program, r.fxaa_program, r.blur_program})
         glDeleteProgram(p);
     glDeleteVertexArrays(1, &r.empty_vao);
     glDeleteTextures(1, &r.noise);

@@ -51,6 +51,9 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
     cli.add_option("--screenshot", o.screenshots,
                    "Save frame FRAME (counted from 1) of the window as a PNG file at PATH")
         ->type_name("FRAME PATH");
+    cli.add_option("--quality", o.quality,
+                   "Graphics quality, kept for later runs: low, medium or high")
+        ->check(CLI::IsMember({"low", "medium", "high"}));
     cli.add_option("--bench-frames", o.bench_frames,
                    "Time N frames in the window, print where the time went, then end")
         ->check(CLI::PositiveNumber);

@@ -38,6 +38,7 @@ struct AppOptions {
     int window_height = 720;
     std::vector<std::pair<int, std::string>> screenshots;  // (frame from 1, PNG path)
     int bench_frames = 0;                                  // > 0: time that many frames, then end
+    std::string quality;  // low, medium or high: saved as the graphics preset ("" keeps it)
 };
 
 /// Parses the command line into options. Returns nullopt to go on, or the exit status to end

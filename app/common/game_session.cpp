@@ -38,6 +38,16 @@ std::string utc_timestamp() {
     return buf;
 }
 
+/// The user's cache folder for the game: $XDG_CACHE_HOME/ridgeline, else ~/.cache/ridgeline
+/// (a relative path in either is ignored, as the XDG rules say); "" when there is none.
+std::string cache_dir() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/ridgeline";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/ridgeline";
+    return "";
+}
+
 }  // namespace
 
 GameSession::GameSession(std::ostream& out) : out_(out) {
@@ -117,6 +127,9 @@ std::optional<int> GameSession::start(const AppOptions& o) {
 
     try {
         engine::runtime().set_content_dir(o.content_dir);
+        // The content check's result and the parsed files are kept between launches.
+        const std::string cache = cache_dir();
+        engine::runtime().set_content_cache(cache.empty() ? "" : cache + "/content");
         engine::runtime().validate_content();
     } catch (const engine::ContentError& e) {
         out_ << "error: " << e.what() << "\n" << std::flush;
