@@ -66,16 +66,10 @@ std::optional<engine::RaycastHit> first_hit(Vec3 from, Vec3 point) {
     const Vec3 d = point - from;
     const float len = glm::length(d);
     if (len < 1e-4f) return std::nullopt;
-    auto hits = engine::Physics::raycast_all(from, d / len, len + 2.0f, ~engine::layer_bit(2));
-    std::sort(hits.begin(), hits.end(),
-              [](const auto& a, const auto& b) { return a.distance < b.distance; });
-    kit::PlayerController* pc = SceneIndex::player();
-    for (auto& h : hits) {
-        Object* o = h.object.get();
-        if (pc && o && is_within(o, pc->object())) continue;
-        return h;
-    }
-    return std::nullopt;
+    const engine::LayerMask mask = ~engine::layer_bit(2);
+    if (kit::PlayerController* pc = SceneIndex::player())
+        return engine::Physics::raycast_ignoring(pc->object(), from, d / len, len + 2.0f, mask);
+    return engine::Physics::raycast(from, d / len, len + 2.0f, mask);
 }
 
 float clear_heading(Vec3 pos, Vec3 goal, const Object* goal_object) {
