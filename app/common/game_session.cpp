@@ -21,6 +21,7 @@
 #include "engine/store/store.hpp"
 #include "game/ads/AdIDs.hpp"
 #include "game/ads/game_settings.hpp"
+#include "game/controls/player_settings.hpp"
 #include "game/objectives/game_random.hpp"
 
 namespace app {
@@ -80,6 +81,9 @@ std::optional<int> GameSession::start(const AppOptions& o) {
         write_log_file(version_line("ridgeline"));
         engine::set_store(engine::open_store_file(data_dir_ + "/store.sqlite"));
     }
+
+    // The player's settings (controls, keys, the window) as the last run left them.
+    load_player_settings(engine::store());
 
     engine::set_offline(o.offline);
     if (o.seed) {
