@@ -47,6 +47,7 @@ struct GameWindow::Impl {
     int frames = 0;
     DrawTimes times;
     std::vector<std::string> messages;
+    std::vector<std::string> requested_shots;  // saved with the next frame drawn
     // Where the pushed events left the pointer (window pixels) and which buttons they hold.
     std::pair<Sint32, Sint32> pushed_pointer{0, 0};
     Uint32 pushed_buttons = 0;
@@ -348,6 +349,7 @@ void GameWindow::draw() {
     t = Clock::now();
     for (const auto& [frame, path] : m.settings.screenshots)
         if (frame == m.frames) m.save_screenshot(path);
+    for (const std::string& path : std::exchange(m.requested_shots, {})) m.save_screenshot(path);
     SDL_GL_SwapWindow(m.window);
     m.times.present = seconds_since(t);
 }
@@ -376,6 +378,12 @@ std::pair<int, int> GameWindow::size() const {
 }
 GameWindow::DrawTimes GameWindow::last_draw_times() const {
     return impl_->times;
+}
+void GameWindow::request_screenshot(std::string path) {
+    impl_->requested_shots.push_back(std::move(path));
+}
+Renderer& GameWindow::renderer() {
+    return *impl_->renderer;
 }
 std::vector<std::string> GameWindow::take_messages() {
     return std::exchange(impl_->messages, {});

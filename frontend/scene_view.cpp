@@ -12,6 +12,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/render/animator.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/terrain/terrain.hpp"
 
 namespace frontend {
 
@@ -249,6 +250,8 @@ std::vector<Drawable> collect_all(const engine::Camera& camera, MeshLibrary& lib
     std::vector<Drawable> out;
     for (engine::Object* o : engine::runtime().all_objects()) {
         if (!o->active_in_hierarchy() || !camera.sees_layer(o->layer())) continue;
+        // The ground has a pass of its own.
+        if (o->get_component<engine::Terrain>()) continue;
         auto* renderer = o->get_component<engine::MeshRenderer>();
         if (renderer && !renderer->enabled()) continue;
         const Mat4 world = world_matrix(*o);

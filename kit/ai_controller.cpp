@@ -114,11 +114,9 @@ bool AIController::line_of_sight(engine::Object& player_obj) const {
     const engine::Vec3 to = body_centre(player_obj) - eye;
     const float dist = glm::length(to);
     if (dist < 1e-4f) return true;
-    for (auto& hit : engine::Physics::raycast_all(eye, to, dist, sight_layers)) {
-        engine::Object* h = hit.object.get();
-        if (!h || part_of(*h, self)) continue;
-        return part_of(*h, player_obj);
-    }
+    // The nearest thing in the way, our own body aside.
+    const auto hit = engine::Physics::raycast_ignoring(self, eye, to, dist, sight_layers);
+    if (engine::Object* h = hit ? hit->object.get() : nullptr) return part_of(*h, player_obj);
     return true;  // nothing in between
 }
 

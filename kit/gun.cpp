@@ -23,16 +23,6 @@ void Gun::describe(engine::TypeBuilder<Gun>& t) {
 }
 ENGINE_REGISTER_COMPONENT(Gun)
 
-namespace {
-
-bool same_character(engine::Object& a, engine::Object& b) {
-    for (engine::Object* o = &a; o; o = o->parent())
-        if (o == &b) return true;
-    return false;
-}
-
-}  // namespace
-
 engine::Object& Gun::owner_object() const {
     if (engine::Object* o = owner.get()) return *o;
     for (engine::Object* o = &object(); o; o = o->parent())
@@ -95,13 +85,8 @@ std::optional<engine::RaycastHit> Gun::raycast(engine::Vec3 origin, engine::Vec3
     const engine::Vec3 dir = direction / len;
     engine::Object& shooter = owner_object();
     // The shooter's own capsule and bones are not targets.
-    std::optional<engine::RaycastHit> found;
-    for (auto& h : engine::Physics::raycast_all(origin, dir, range, hit_layers)) {
-        engine::Object* o = h.object.get();
-        if (!o || same_character(*o, shooter)) continue;
-        found = h;
-        break;
-    }
+    std::optional<engine::RaycastHit> found =
+        engine::Physics::raycast_ignoring(shooter, origin, dir, range, hit_layers);
     last_hit_ = found ? found->object : engine::ObjectRef();
     if (!found) return std::nullopt;
 

@@ -57,6 +57,7 @@ void timed_step(frontend::GameWindow& window, float real_dt, frontend::FrameStat
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
     const auto t = window.last_draw_times();
     stats.add(total, std::max(0.0, total - t.render - t.ui - t.present), t.render, t.ui);
+    stats.add_passes(window.renderer().pass_times(), window.renderer().last_draw_count());
 }
 
 bool should_stop(const frontend::GameWindow& window) {
@@ -130,6 +131,7 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
         return run_autoplay(autoplay, out);
     }
 
+    if (o.bench_frames > 0) window->renderer().enable_pass_timing(true);
     GameSession session(out);
     if (auto status = session.start(o)) return *status;
     // The session has read the player's settings: the window takes their display on its first
@@ -164,6 +166,14 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     int status = engine::kConsoleOk;
     bool quit = false;
     if (!o.script.empty()) {
+        // A script in the window can take pictures of what it reaches.
+        frontend::GameWindow* shown = window.get();
+        engine::Console::add_command(
+            "screenshot", [shown, dt = o.dt](const engine::Console::Args& args, std::ostream&, int) {
+                if (args.size() != 1) throw engine::ScriptError("screenshot needs a file path");
+                shown->request_screenshot(args[0]);
+                engine::runtime().step(dt);
+            });
         WindowCommands commands(*window, o.dt);
         engine::Console console(out, o.dt);
         console.set_quit_check([&window]() -> std::optional<int> {

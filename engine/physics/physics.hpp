@@ -248,6 +248,12 @@ class Physics {
     static std::optional<RaycastHit> raycast(Vec3 origin, Vec3 dir, float max_distance = kInfinity,
                                              LayerMask mask = kAllLayers,
                                              bool hit_triggers = false);
+    /// The same, blind to the colliders of ignore and of its descendants (a mover looking
+    /// ahead past its own body).
+    static std::optional<RaycastHit> raycast_ignoring(const Object& ignore, Vec3 origin, Vec3 dir,
+                                                      float max_distance = kInfinity,
+                                                      LayerMask mask = kAllLayers,
+                                                      bool hit_triggers = false);
     /// Every collider along the ray, nearest first.
     static std::vector<RaycastHit> raycast_all(Vec3 origin, Vec3 dir,
                                                float max_distance = kInfinity,

@@ -1,5 +1,6 @@
 #pragma once
-// Private to engine/physics (and its benchmark): the Bullet world behind the components.
+// Private to engine/physics (and its tests and benchmark): the Bullet world behind the
+// components.
 //
 // Every enabled collider has a ColliderSlot holding its built shape. A slot sits in one Entry,
 // a Bullet collision object: either its own (a collider without a body, or a trigger) or the
@@ -52,6 +53,7 @@ struct Entry {
     std::vector<ColliderSlot*> members;             // a body's compound children, in order
     bool trigger = false;
     bool in_world = false;
+    bool listens = false;  // a component on a collider's object listens for solid contacts
     int query_group = 0;  // layer bits of the collider(s)
     int query_flags = 0;
     Id object_id = 0;           // the object owning the entry
@@ -155,6 +157,9 @@ class PhysicsWorld {
     void apply_settings(physics_detail::BodySlot& b);
     void sync_shapes();
     void sync_poses();
+    /// Keeps each entry's listens flag up to date; an entry whose flag changes has its pairs
+    /// looked at again.
+    void sync_listeners();
     void add_to_world(physics_detail::Entry& e);
     void remove_from_world(physics_detail::Entry& e);
     /// Updates the layer bits and flags that queries read from the broadphase.

@@ -56,7 +56,10 @@ BodySlot* body_side(const Entry& e) {
 }
 
 // Which pairs Bullet looks at closely: a trigger against anything, solids when a body takes
-// part; never two parts of one body, nor two colliders of one object.
+// part; never two parts of one body, nor two colliders of one object. A kinematic body against
+// a collider without a body is looked at only when a side listens for contacts: neither moves
+// the other, so the narrow phase would find contacts nobody hears (a walking herd on the
+// ground). Two kinematic bodies stay: a bullet model reports meeting its target.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         const Entry* a = entry_of(static_cast<btCollisionObject*>(p0->m_clientObject));
@@ -66,9 +69,22 @@ struct PairFilter : btOverlapFilterCallback {
         BodySlot* ba = body_side(*a);
         if (ba && ba == body_side(*b)) return false;
         if (a->trigger || b->trigger) return true;
-        return a->body || b->body;
+        if (!a->body && !b->body) return false;
+        const BodySlot* moving = a->body ? a->body : b->body;
+        const bool against_static = !a->body || !b->body;
+        if (against_static && moving->kinematic && !a->listens && !b->listens) return false;
+        return true;
     }
 };
+
+bool listens_for_contacts(const ColliderSlot& s) {
+    return (s.collider->object().component_callbacks() & kOnCollisionEnter) != 0;
+}
+
+bool members_listen(const Entry& e) {
+    return std::any_of(e.members.begin(), e.members.end(),
+                       [](const ColliderSlot* s) { return listens_for_contacts(*s); });
+}
 
 int object_depth(const Object& o) {
     int d = 0;
@@ -345,6 +361,7 @@ void PhysicsWorld::place(ColliderSlot& s, BodySlot* body) {
     e->trigger = s.collider->is_trigger();
     e->object_id = o.id();
     e->owner = s.attached;
+    e->listens = listens_for_contacts(s);
     auto* co = new btCollisionObject();
     e->object.reset(co);
     co->setUserPointer(e.get());
@@ -415,6 +432,7 @@ void PhysicsWorld::rebuild_body(BodySlot& b) {
     body->setCollisionShape(e.members.empty() ? static_cast<btCollisionShape*>(e.placeholder.get())
                                               : compound.get());
     e.compound = std::move(compound);
+    e.listens = members_listen(e);
     set_query(e, layers, e.members.empty() ? 0 : physics_detail::kQueryHittable);
     b.needs_rebuild = false;
     b.mass = -1.0f;  // inertia follows the new shape
@@ -690,6 +708,20 @@ void PhysicsWorld::sync_poses() {
     }
 }
 
+void PhysicsWorld::sync_listeners() {
+    // A listener added to an object after its pairs were filtered: the pairs come back.
+    const auto update = [this](Entry& e, bool listens) {
+        if (e.listens == listens) return;
+        e.listens = listens;
+        if (!e.in_world) return;
+        remove_from_world(e);
+        add_to_world(e);
+    };
+    for (auto& s : colliders_)
+        if (s->own) update(*s->own, listens_for_contacts(*s));
+    for (auto& b : bodies_) update(b->entry, members_listen(b->entry));
+}
+
 void PhysicsWorld::prepare() {
     if (colliders_.empty() && bodies_.empty()) {
         destroy_world_if_empty();
@@ -706,6 +738,7 @@ void PhysicsWorld::prepare() {
     resolve_structure();
     sync_shapes();
     for (auto& b : bodies_) apply_settings(*b);
+    sync_listeners();
     sync_poses();
     graveyard_.clear();
     synced_frame_ = runtime().frame_count();
