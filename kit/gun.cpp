@@ -19,6 +19,7 @@ void Gun::describe(engine::TypeBuilder<Gun>& t) {
     t.field("hitposs", &Gun::hitposs);
     t.field("muzzle", &Gun::muzzle);
     t.field("owner", &Gun::owner);
+    t.field("shots", &Gun::shots_);  // shots fired so far (read it; the gun counts)
     t.op("fire", &Gun::fire_op);
 }
 ENGINE_REGISTER_COMPONENT(Gun)

@@ -120,8 +120,8 @@ WindowCommands::WindowCommands(frontend::GameWindow& window, float dt) {
         throw ScriptError("pad: no button or axis named " + args[0]);
     });
 
-    Console::add_query("pad", [pad](const Console::Args& args, int) -> std::string {
-        if (args.size() != 1 || args[0] != "rumbles") throw ScriptError("the pad query is: pad rumbles");
+    Console::add_query("rumbles", [pad](const Console::Args& args, int) -> std::string {
+        if (!args.empty()) throw ScriptError("rumbles takes no words");
         return std::to_string(*pad ? (*pad)->rumbles() : 0);
     });
 

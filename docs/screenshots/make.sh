@@ -64,7 +64,8 @@ done
 keep=(consent_1280x720 title_1280x720 main_menu_1280x720 levels_1280x720 level_page_1280x720
       play_1280x720 instructions_1280x720 hud_1280x720 paused_1280x720 success_1280x720
       hud_android_1280x720 main_menu_800x600 hud_800x600 failed_800x600 hud_2560x1080
-      time_up_2560x1080)
+      time_up_2560x1080 settings_screen_1280x720 settings_keys_1280x720 settings_screen_800x600
+      settings_display_800x600)
 for name in "${keep[@]}"; do
     cp "$tmp/$name.png" "$here/screens/$name.png"
 done

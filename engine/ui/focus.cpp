@@ -97,7 +97,7 @@ Button* focus_neighbour(const UiLayout& layout, const std::vector<Button*>& cand
         const float apart = vertical ? gap(a->x, a->x + a->z, r->x, r->x + r->z)
                                      : gap(a->y, a->y + a->w, r->y, r->y + r->w);
         const float across = std::abs(vertical ? d.x : d.y);
-        const float score = along + 4.0f * apart + 0.25f * across;
+        const float score = along + 2.0f * apart + 0.25f * across;
         if (score < best_score) {
             best_score = score;
             best = b;

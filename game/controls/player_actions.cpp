@@ -60,7 +60,14 @@ PlayerActions PlayerActionReader::read(const PlayerSettings& s) {
                        fire_trigger_ || fire_pull;
     a.zoom_pressed = any(Action::Zoom, &Binding::pressed) || zoom_pull;
     a.zoom_released = any(Action::Zoom, &Binding::released) || zoom_let_go;
-    a.pause = any(Action::Pause, &Binding::released) || Input::get_pad_button_up(PadButton::Start);
+    // Escape is the back key whatever it is bound to: the back key's own rule reads it
+    // (game/controls/back_key.hpp), so a screen that takes the back key takes it whole.
+    for (int slot = 0; slot < kBindingSlots; ++slot) {
+        const Binding& b = s.binding(Action::Pause, slot);
+        if (b.released() && !(b.kind == Binding::Kind::Key && b.key == engine::Key::Escape))
+            a.pause = true;
+    }
+    a.pause = a.pause || Input::get_pad_button_up(PadButton::Start);
 
     const float dz = static_cast<float>(s.stick_dead_zone) / 100.0f;
     Vec2 keys{0.0f};

@@ -19,19 +19,25 @@ ENGINE_REGISTER_COMPONENT(ScreenNavigation)
 
 namespace {
 
-/// The direction held now on the keys, the d-pad or the left stick (pushed past half way).
+/// The direction held now on the keys or the d-pad.
 std::optional<FocusDirection> held_direction() {
     if (Input::get_key(Key::Up) || Input::get_pad_button(PadButton::DpadUp)) return FocusDirection::Up;
     if (Input::get_key(Key::Down) || Input::get_pad_button(PadButton::DpadDown)) return FocusDirection::Down;
     if (Input::get_key(Key::Left) || Input::get_pad_button(PadButton::DpadLeft)) return FocusDirection::Left;
     if (Input::get_key(Key::Right) || Input::get_pad_button(PadButton::DpadRight)) return FocusDirection::Right;
+    return std::nullopt;
+}
+
+/// The direction the left stick is pushed past half way, if any.
+std::optional<FocusDirection> stick_direction() {
     const float x = Input::get_axis("Pad Left X"), y = Input::get_axis("Pad Left Y");
     if (std::max(std::abs(x), std::abs(y)) < 0.5f) return std::nullopt;
     if (std::abs(x) > std::abs(y)) return x > 0.0f ? FocusDirection::Right : FocusDirection::Left;
     return y > 0.0f ? FocusDirection::Up : FocusDirection::Down;
 }
 
-/// A press of a direction this frame, held or not by now (a quick tap between frames counts).
+/// A press of a key's or the d-pad's direction this frame, held or not by now (a quick tap
+/// between frames counts).
 std::optional<FocusDirection> pressed_direction() {
     if (Input::get_key_down(Key::Up) || Input::get_pad_button_down(PadButton::DpadUp)) return FocusDirection::Up;
     if (Input::get_key_down(Key::Down) || Input::get_pad_button_down(PadButton::DpadDown)) return FocusDirection::Down;
@@ -49,23 +55,24 @@ bool pointer_used() {
 
 }  // namespace
 
+// A key or the d-pad moves on its press (its edge), the stick when it is pushed into a
+// direction; either repeats while held.
 std::optional<FocusDirection> ScreenNavigation::direction() {
-    const std::optional<FocusDirection> now = held_direction();
-    if (std::optional<FocusDirection> pressed = pressed_direction()) {
-        held_ = now;
+    const std::optional<FocusDirection> stick = stick_direction();
+    const bool stick_moved = stick && stick != stick_;
+    stick_ = stick;
+    std::optional<FocusDirection> start = pressed_direction();
+    if (!start && stick_moved) start = stick;
+    if (start) {
+        held_ = start;
         held_for_ = 0.0f;
         next_repeat_ = kRepeatDelay;
-        return pressed;
+        return start;
     }
-    if (!now) {
+    const std::optional<FocusDirection> now = held_direction() ? held_direction() : stick;
+    if (!now || now != held_) {
         held_.reset();
         return std::nullopt;
-    }
-    if (now != held_) {  // the stick pushed into a new direction
-        held_ = now;
-        held_for_ = 0.0f;
-        next_repeat_ = kRepeatDelay;
-        return now;
     }
     held_for_ += engine::unscaled_delta_time();
     if (held_for_ < next_repeat_) return std::nullopt;
@@ -121,4 +128,5 @@ void ScreenNavigation::on_update() {
 void ScreenNavigation::on_disable() {
     engine::UiFocus::get().set(nullptr, false);
     held_.reset();
+    stick_.reset();
 }

@@ -29,7 +29,8 @@ class ScreenNavigation : public engine::Component {
     /// The direction asked for this frame: a press, or a hold that repeats.
     std::optional<engine::FocusDirection> direction();
 
-    std::optional<engine::FocusDirection> held_;
+    std::optional<engine::FocusDirection> held_;   // the direction that repeats while held
+    std::optional<engine::FocusDirection> stick_;  // where the stick was pushed last frame
     float held_for_ = 0.0f;
     float next_repeat_ = 0.0f;
 };

@@ -66,6 +66,8 @@ void toggle_scope(RX19_Gun_ZoomIn& scope) {
 }
 
 bool play_counts() {
+    // A level page's shooting gallery is a menu: its buttons stay the keys' too.
+    if (!RX19_Game_Controller::instance.get()) return false;
     for (auto* input : engine::runtime().find_components<PlayerInput>(false))
         if (input->is_active_and_enabled()) return level_in_play() && !gameplay_dialog_up();
     return false;

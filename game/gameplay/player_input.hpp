@@ -27,8 +27,9 @@ bool gameplay_dialog_up();
 /// input (the aim camera's zoom state) follows the scope.
 void toggle_scope(RX19_Gun_ZoomIn& scope);
 
-/// True while the player's inputs drive the play (a gameplay scene's level in play with no
-/// dialog up): screens then leave the keys and the pad to the game.
+/// True while the player's inputs drive the play (the gameplay scene's level in play with no
+/// dialog up): screens then leave the keys and the pad to the game. A scene without the
+/// gameplay controller (a level page) is never in play in this sense.
 bool play_counts();
 
 /// Seconds a shot rumbles the pad, and how hard (0..1).
