@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
+#include "engine/render/animator.hpp"
 #include "kit/character_motor.hpp"
 #include "kit/extension_points.hpp"
 #include "kit/gun.hpp"
@@ -165,6 +166,14 @@ void AIController::on_update() {
     }
     if (awareness_ == Awareness::GettingAware && engine::runtime().time() >= aware_at_)
         awareness_ = Awareness::Aware;
+    // What the body shows: an animal lifts its head once it has noticed; a soldier shoulders
+    // his rifle when he fights.
+    if (auto* animator = get_component<engine::Animator>()) {
+        if (animal)
+            animator->set_bool("Alert", awareness_ != Awareness::Unaware);
+        else
+            animator->set_bool("Aim", is_aware());
+    }
     if (!motor) return;
     if (!is_aware()) {
         patrol_step(*motor);

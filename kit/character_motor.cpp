@@ -25,6 +25,7 @@ void CharacterMotor::describe(engine::TypeBuilder<CharacterMotor>& t) {
     t.op("respawn", &CharacterMotor::respawn);
     t.op("move_to_dead_layer", &CharacterMotor::move_to_dead_layer);
     t.message(kDeadMessage, &CharacterMotor::OnDead);
+    t.message(kHitMessage, &CharacterMotor::OnHit);
 }
 ENGINE_REGISTER_COMPONENT(CharacterMotor)
 
@@ -98,6 +99,20 @@ void CharacterMotor::apply_movement(float dt) {
         return;
     }
     if (len > 1e-6f && move_mag_ > 0.0f) object().set_position(object().position() + velocity * dt);
+}
+
+// --- hits ------------------------------------------------------------------------------------
+
+void CharacterMotor::note_shot(engine::Vec3 point, engine::Vec3 direction, float damage) {
+    const float len = glm::length(direction);
+    last_shot_ = ShotAt{point, len > 1e-6f ? direction / len : engine::Vec3(0.0f), damage};
+}
+
+void CharacterMotor::OnHit(const HitRecord& hit) {
+    // The record's normal points back toward the shooter: the shot flew the other way.
+    note_shot(hit.position, -hit.normal, hit.damage);
+    if (dead_) return;
+    if (auto* animator = get_component<engine::Animator>()) animator->set_trigger("Hit");
 }
 
 // --- life and death --------------------------------------------------------------------------

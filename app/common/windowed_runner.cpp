@@ -14,6 +14,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/platform/display.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/render/quality.hpp"
 #include "frontend/frame_stats.hpp"
 #include "frontend/game_window.hpp"
 
@@ -138,6 +139,7 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     // frame, unless the command line chose the window's shape.
     if (o.window_size_given || o.fullscreen) window->keep_display_as_opened();
     engine::Platform::set_windowed(true);
+    if (!o.quality.empty()) engine::save_graphics_preset(o.quality);
     WindowHooks hooks(*window);
     auto print_messages = [&] {
         for (const std::string& m : window->take_messages()) out << m << "\n" << std::flush;
@@ -169,7 +171,8 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
         // A script in the window can take pictures of what it reaches.
         frontend::GameWindow* shown = window.get();
         engine::Console::add_command(
-            "screenshot", [shown, dt = o.dt](const engine::Console::Args& args, std::ostream&, int) {
+            "screenshot",
+            [shown, dt = o.dt](const engine::Console::Args& args, std::ostream&, int) {
                 if (args.size() != 1) throw engine::ScriptError("screenshot needs a file path");
                 shown->request_screenshot(args[0]);
                 engine::runtime().step(dt);

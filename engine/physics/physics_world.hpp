@@ -105,6 +105,13 @@ struct BodySlot {
     int depth = 0;
 };
 
+struct JointSlot {
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;  // while it holds
+    btRigidBody* a = nullptr;                       // the two bodies it holds (while it holds)
+    btRigidBody* b = nullptr;
+};
+
 }  // namespace physics_detail
 
 class PhysicsWorld {
@@ -117,6 +124,10 @@ class PhysicsWorld {
     void drop_collider(Collider& c);
     void add_body(Rigidbody& rb);
     void remove_body(Rigidbody& rb);
+    void add_joint(Joint& j);
+    void remove_joint(Joint& j);
+    /// Lets go of the joint's bodies (it takes hold again at the next prepare, if it should).
+    void release(physics_detail::JointSlot& j);
     void mark_dirty() { dirty_ = true; }
     /// Shape changes of one collider (set_trigger, refresh).
     void collider_changed(Collider& c);
@@ -166,7 +177,10 @@ class PhysicsWorld {
     static void set_query(physics_detail::Entry& e, int group, int flags);
     void write_back();
     void deliver_contacts();
+    /// Makes each joint hold or let go as its bodies' states ask (after the bodies are set).
+    void sync_joints();
 
+    std::vector<std::unique_ptr<physics_detail::JointSlot>> joints_;
     std::unique_ptr<Bullet> bt_;
     btDiscreteDynamicsWorld* world_ = nullptr;
     std::vector<std::unique_ptr<physics_detail::ColliderSlot>> colliders_;

@@ -273,6 +273,8 @@ void PhysicsWorld::remove_body(Rigidbody& rb) {
         rb.pending_velocity_ = vec(b->body()->getLinearVelocity());
         rb.pending_angular_ = vec(b->body()->getAngularVelocity());
     }
+    for (auto& j : joints_)
+        if (j->a == b->body() || j->b == b->body()) release(*j);
     remove_from_world(b->entry);
     for (auto& s : colliders_) {
         if (s->entry == &b->entry) s->entry = nullptr;
@@ -284,6 +286,31 @@ void PhysicsWorld::remove_body(Rigidbody& rb) {
         std::find_if(bodies_.begin(), bodies_.end(), [b](const auto& p) { return p.get() == b; }));
     dirty_ = true;
     destroy_world_if_empty();
+}
+
+void PhysicsWorld::add_joint(Joint& j) {
+    if (j.slot_) return;
+    auto s = std::make_unique<physics_detail::JointSlot>();
+    s->joint = &j;
+    j.slot_ = s.get();
+    joints_.push_back(std::move(s));
+}
+
+void PhysicsWorld::remove_joint(Joint& j) {
+    physics_detail::JointSlot* s = j.slot_;
+    if (!s) return;
+    release(*s);
+    j.slot_ = nullptr;
+    joints_.erase(std::find_if(joints_.begin(), joints_.end(),
+                               [s](const auto& p) { return p.get() == s; }));
+}
+
+void PhysicsWorld::release(physics_detail::JointSlot& j) {
+    if (!j.constraint) return;
+    // Still in the world: the bodies outlive their joints (a body going releases them first).
+    if (world_) world_->removeConstraint(j.constraint.get());
+    j.constraint.reset();
+    j.a = j.b = nullptr;
 }
 
 void PhysicsWorld::reset() {
@@ -740,8 +767,61 @@ void PhysicsWorld::prepare() {
     for (auto& b : bodies_) apply_settings(*b);
     sync_listeners();
     sync_poses();
+    sync_joints();
     graveyard_.clear();
     synced_frame_ = runtime().frame_count();
+}
+
+namespace {
+
+/// A frame at point whose x axis (the twist axis of a cone-twist joint) lies along axis.
+btTransform joint_frame(Vec3 point, Vec3 axis) {
+    const Vec3 x = glm::length(axis) > 1e-6f ? glm::normalize(axis) : Vec3(0.0f, 1.0f, 0.0f);
+    const Vec3 helper = std::abs(x.y) < 0.9f ? Vec3(0.0f, 1.0f, 0.0f) : Vec3(1.0f, 0.0f, 0.0f);
+    const Vec3 y = glm::normalize(helper - x * glm::dot(helper, x));
+    const Vec3 z = glm::cross(x, y);
+    const btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+    return btTransform(basis, bt(point));
+}
+
+}  // namespace
+
+void PhysicsWorld::sync_joints() {
+    for (auto& slot : joints_) {
+        Joint& j = *slot->joint;
+        Rigidbody* ra = j.object().get_component<Rigidbody>();
+        Object* other = j.connected.get();
+        Rigidbody* rb = other ? other->get_component<Rigidbody>() : nullptr;
+        BodySlot* sa = ra ? ra->slot_ : nullptr;
+        BodySlot* sb = rb ? rb->slot_ : nullptr;
+        const bool want = sa && sb && sa != sb && sa->entry.in_world && sb->entry.in_world &&
+                          !(sa->kinematic && sb->kinematic);
+        if (!want) {
+            release(*slot);
+            continue;
+        }
+        if (slot->constraint && slot->a == sa->body() && slot->b == sb->body()) continue;
+        release(*slot);
+        Object& oa = ra->object();
+        Object& ob = rb->object();
+        const btTransform frame_a = joint_frame(j.anchor * oa.lossy_scale(), j.axis);
+        btTransform a_in_b;
+        if (j.has_rest_)
+            a_in_b = pose(j.rest_position_ * ob.lossy_scale(), j.rest_rotation_);
+        else
+            a_in_b = pose(ob.position(), ob.rotation()).inverse() * pose(oa.position(), oa.rotation());
+        auto c = std::make_unique<btConeTwistConstraint>(*sa->body(), *sb->body(), frame_a, a_in_b * frame_a);
+        const float swing = glm::radians(std::clamp(j.swing_limit, 0.0f, 175.0f));
+        const float twist = glm::radians(std::clamp(j.twist_limit, 0.0f, 175.0f));
+        c->setLimit(swing, swing, twist);
+        // A chain of light bodies stopping hard at its limits needs more passes than a contact
+        // to keep its joints closed.
+        c->setOverrideNumSolverIterations(40);
+        world_->addConstraint(c.get(), true);  // the two bodies do not collide
+        slot->constraint = std::move(c);
+        slot->a = sa->body();
+        slot->b = sb->body();
+    }
 }
 
 void PhysicsWorld::prepare_for_query() {

@@ -1,9 +1,13 @@
 #include "game/controls/settings_screen.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "engine/audio/audio.hpp"
+#include "engine/audio/audio_settings.hpp"
+#include "engine/render/quality.hpp"
+#include "engine/store/store.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/runtime.hpp"
@@ -63,6 +67,51 @@ SettingsRow binding_row(Action a) {
     return r;
 }
 
+// The engine keeps the sound volumes and the picture quality in the store itself; the screen
+// shows them and changes them through it.
+constexpr std::pair<const char*, const char*> kVolumes[] = {
+    {"master", "MASTER VOLUME"},
+    {"effects", "EFFECTS"},
+    {"ambience", "AMBIENCE"},
+    {"interface", "INTERFACE"},
+};
+constexpr int kFullVolume = 100;
+constexpr int kVolumeStep = 10;
+constexpr const char* kQualities[] = {"low", "medium", "high"};
+constexpr const char* kDefaultQuality = "medium";
+
+SettingsRow volume_row(const char* name, const char* label) {
+    SettingsRow r;
+    r.name = std::string(1, static_cast<char>(name[0] - 'a' + 'A')) + (name + 1);
+    r.label = label;
+    r.value = [name] { return std::to_string(engine::audio_volume_percent(name).value_or(kFullVolume)) + "%"; };
+    r.step = [name](int d) {
+        const int now = engine::audio_volume_percent(name).value_or(kFullVolume);
+        engine::set_audio_volume(engine::store(), name, now + d * kVolumeStep);
+    };
+    return r;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+SettingsRow quality_row() {
+    SettingsRow r;
+    r.name = "Quality";
+    r.label = "QUALITY";
+    r.value = [] { return upper(engine::load_graphics_settings().preset); };
+    r.step = [](int d) {
+        const std::string now = engine::load_graphics_settings().preset;
+        int i = 1;
+        for (int q = 0; q < 3; ++q)
+            if (now == kQualities[q]) i = q;
+        engine::save_graphics_preset(kQualities[std::clamp(i + d, 0, 2)]);
+    };
+    return r;
+}
+
 }  // namespace
 
 std::vector<SettingsPage> settings_pages() {
@@ -89,8 +138,13 @@ std::vector<SettingsPage> settings_pages() {
                 [](S& s, int) { s.vibration = !s.vibration; }),
     };
     std::vector<SettingsPage> pages{controls};
-    // A phone has neither keys nor a window of its own.
-    if (engine::Platform::is_android()) return pages;
+    SettingsPage sound{"Sound", "SOUND", {}};
+    for (const auto& [name, label] : kVolumes) sound.rows.push_back(volume_row(name, label));
+    // A phone has neither keys nor a window of its own, and its picture is the phone's.
+    if (engine::Platform::is_android()) {
+        pages.push_back(sound);
+        return pages;
+    }
 
     SettingsPage keys{"Keys", "KEYS", {}};
     for (int a = 0; a < kActions; ++a) keys.rows.push_back(binding_row(static_cast<Action>(a)));
@@ -116,10 +170,18 @@ std::vector<SettingsPage> settings_pages() {
                 }),
         stepped("VSync", "VSYNC", [&] { return on_off(now().vsync); },
                 [](S& s, int) { s.vsync = !s.vsync; }),
+        quality_row(),
     };
     pages.push_back(display);
-    // The sound volumes (a SOUND page) and the picture quality (a row of DISPLAY) go here.
+    pages.push_back(sound);
     return pages;
+}
+
+void reset_all_settings() {
+    reset_player_settings();
+    for (const auto& [name, label] : kVolumes)
+        engine::set_audio_volume(engine::store(), name, kFullVolume);
+    engine::save_graphics_preset(kDefaultQuality);
 }
 
 // --- building the screen --------------------------------------------------------------------
@@ -285,7 +347,7 @@ void SettingsScreen::Close() {
 
 void SettingsScreen::ResetToDefaults() {
     end_capture();
-    reset_player_settings();
+    reset_all_settings();
     refresh();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The settings screen: the player's settings in pages (controls, keys, display; the sound and
-// picture quality join as pages or rows where the game has them, see settings_pages()), each
+// The settings screen: the player's settings in pages (controls, keys, display with the picture
+// quality, sound volumes; see settings_pages()), each
 // row with its value and the buttons that change it, a reset to defaults and a way back. It
 // builds its controls when it is first shown, as objects with Rects under its own object, so
 // the one layout places them and the pointer, the keyboard and the pad reach them as any other
@@ -38,9 +38,12 @@ struct SettingsPage {
     std::vector<SettingsRow> rows;
 };
 
-/// The pages the screen shows, in order. This is the one place that lists what can be set:
-/// the sound volumes and the picture quality take their rows here too.
+/// The pages the screen shows, in order: the one place that lists what can be set (the
+/// player's settings, the engine's sound volumes and picture quality).
 std::vector<SettingsPage> settings_pages();
+/// Every setting the screen shows back to its default, in the store: the player's settings,
+/// full volume on every bus, the medium picture quality.
+void reset_all_settings();
 
 class SettingsScreen : public engine::Component {
     ENGINE_COMPONENT(SettingsScreen)

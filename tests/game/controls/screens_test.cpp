@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "engine/audio/audio_settings.hpp"
 #include "engine/core/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/platform/ad_platform.hpp"
@@ -44,6 +45,7 @@ class Screens : public testing_support::GameFixture {
         engine::AdPlatform::reset_for_tests();
         engine::Display::reset();
         engine::UiFocus::get().set(nullptr, false);
+        engine::reset_audio_volumes();
         Input::reset();
     }
     void load(const std::string& scene) {
@@ -125,7 +127,7 @@ TEST_F(Screens, TheMenusAreWalkedWithTheKeysAndEnterClicks) {
     arrows_to("Canvas/Settings/Box/More");
     tap(Key::Return);
     ASSERT_TRUE(shown("Canvas/Options"));
-    for (int page = 0; page < 3; ++page) {
+    for (int page = 0; page < static_cast<int>(settings_pages().size()); ++page) {
         obj("Canvas/Options").require_component<SettingsScreen>().ShowPage(page);
         step();
         expect_tab_walks_everything("settings screen, page " + std::to_string(page));
@@ -241,8 +243,21 @@ TEST_F(Screens, TheSettingsScreenChangesSettingsAtOnceAndKeepsThemInTheStore) {
     click("Canvas/Options/Box/Pages/Display/WindowSize/More");
     EXPECT_EQ(engine::Display::wanted().width, 1366);
 
+    // The engine's picture quality and sound volumes, shown and changed here too.
+    click("Canvas/Options/Box/Pages/Display/Quality/More");
+    EXPECT_EQ(engine::store().get_string("ridgeline.graphics.preset", ""), "high");
+    EXPECT_EQ(obj("Canvas/Options/Box/Pages/Display/Quality/Value").require_component<engine::Text>().text, "HIGH");
+    click("Canvas/Options/Box/Tabs/Sound");
+    click("Canvas/Options/Box/Pages/Sound/Master/Less");
+    click("Canvas/Options/Box/Pages/Sound/Effects/Less");
+    click("Canvas/Options/Box/Pages/Sound/Effects/Less");
+    EXPECT_EQ(engine::store().get_int("ridgeline.audio.master", 0), 90);
+    EXPECT_NEAR(engine::audio_volumes().effects, 0.8f, 1e-4f) << "the mixer hears it at once";
+
     click("Canvas/Options/Box/Reset");
     EXPECT_EQ(player_settings(), PlayerSettings{});
+    EXPECT_EQ(engine::store().get_int("ridgeline.audio.master", 0), 100);
+    EXPECT_EQ(engine::store().get_string("ridgeline.graphics.preset", ""), "medium");
     EXPECT_EQ(engine::store().get_string("ridgeline.keys.fire.alt", "?"), "");
     EXPECT_FALSE(engine::Display::wanted().fullscreen);
     click("Canvas/Options/Box/Back");
