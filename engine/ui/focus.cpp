@@ -91,13 +91,17 @@ Button* focus_neighbour(const UiLayout& layout, const std::vector<Button*>& cand
         const std::optional<Vec4> r = layout.rect_of(b->object());
         if (!r) continue;
         const Vec2 d = centre(*r) - centre(*a);
-        const float along = glm::dot(d, dir);
-        if (along < 1.0f) continue;  // not that way
-        // Off the line: how far apart the two are across the move, and their middles.
+        if (glm::dot(d, dir) < 1.0f) continue;  // not that way
+        // How far the two are apart, edge to edge: along the move, and across it; the middles'
+        // offset across breaks ties.
+        const float ahead = std::max(0.0f, direction == FocusDirection::Right  ? r->x - (a->x + a->z)
+                                           : direction == FocusDirection::Left ? a->x - (r->x + r->z)
+                                           : direction == FocusDirection::Down ? r->y - (a->y + a->w)
+                                                                                : a->y - (r->y + r->w));
         const float apart = vertical ? gap(a->x, a->x + a->z, r->x, r->x + r->z)
                                      : gap(a->y, a->y + a->w, r->y, r->y + r->w);
         const float across = std::abs(vertical ? d.x : d.y);
-        const float score = along + 2.0f * apart + 0.25f * across;
+        const float score = ahead * ahead + apart * apart + 0.01f * across;
         if (score < best_score) {
             best_score = score;
             best = b;

@@ -23,9 +23,10 @@ std::optional<Vec2> reachable_point(const UiLayout& layout, const Button& button
 /// layer; the first is 0.
 std::vector<Button*> focusable_buttons(const UiLayout& layout, int min_layer = 0);
 
-/// Where a move in direction from `from` lands among candidates: the nearest that lies that
-/// way, preferring one in line with it (the same row or column); nullptr when none lies that
-/// way.
+/// Where a move in direction from `from` lands among candidates: of those whose middle lies
+/// that way, the nearest edge to edge (a gap along the move and one across it count alike, so
+/// one in line with it, in the same row or column, wins at the same distance); nullptr when
+/// none lies that way.
 Button* focus_neighbour(const UiLayout& layout, const std::vector<Button*>& candidates,
                         const Button& from, FocusDirection direction);
 

@@ -1,6 +1,5 @@
 # Every menu screen, from the first start: the start-up with its ads, the consent question,
-# the title screen, the main menu and its panels (the settings screen's pages too, the focus
-# shown by the arrow keys), the level selection and a level page.
+# the title screen, the main menu and its panels, the level selection and a level page.
 # docs/screenshots/make.sh runs it; @OUT@ is the folder the pictures go to, @SIZE@ the
 # window size they are named after. An interstitial that a step brings up is closed before each
 # picture, as a player closes it.
@@ -37,18 +36,6 @@ press Canvas/Main/Settings
 step 2
 call AdPlatform.close_interstitial
 screenshot @OUT@/settings@SIZE@.png
-press Canvas/Settings/Box/More
-step 2
-key "Down Arrow"
-key "Down Arrow"
-screenshot @OUT@/settings_screen@SIZE@.png
-press Canvas/Options/Box/Tabs/Keys
-step 2
-screenshot @OUT@/settings_keys@SIZE@.png
-press Canvas/Options/Box/Tabs/Display
-step 2
-screenshot @OUT@/settings_display@SIZE@.png
-press Canvas/Options/Box/Back
 press Canvas/Settings/Box/Close
 press Canvas/Main/ExitBtn
 step 2
