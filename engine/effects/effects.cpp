@@ -125,6 +125,8 @@ const Effect& Effects::spawn(Effect e) {
         e.duration = glm::length(e.end - e.position) / kTracerSpeed + 0.03f;
     else if (e.duration <= 0.0f)
         e.duration = effect_duration(e.kind, e.scale);
+    // Nothing may draw them (headless): the ended ones go as new ones come.
+    live(e.start);
     list().push_back(e);
     return list().back();
 }

@@ -1,5 +1,8 @@
 #include "game/gameplay/player_input.hpp"
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/render/camera.hpp"
@@ -34,14 +37,34 @@ bool result_dialog_up(const RX19_Panels_Handler& d) {
            shown(d.RateUsPanel);
 }
 
+/// The scene's player controllers and scopes, in creation order. Looked for again only when
+/// objects or components came or went: this runs every frame, and a scan of the whole scene
+/// each time was a good share of the frame.
+struct Candidates {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::vector<kit::PlayerController*> players;
+    std::vector<RX19_Gun_ZoomIn*> scopes;
+};
+
+const Candidates& candidates() {
+    static Candidates c;
+    engine::Runtime& rt = engine::runtime();
+    if (c.version != rt.structure_version()) {
+        c.version = rt.structure_version();
+        c.players = rt.find_components<kit::PlayerController>();
+        c.scopes = rt.find_components<RX19_Gun_ZoomIn>();
+    }
+    return c;
+}
+
 kit::PlayerController* the_player() {
-    for (auto* pc : engine::runtime().find_components<kit::PlayerController>(false))
+    for (auto* pc : candidates().players)
         if (pc->is_active_and_enabled()) return pc;
     return nullptr;
 }
 
 RX19_Gun_ZoomIn* the_scope() {
-    for (auto* s : engine::runtime().find_components<RX19_Gun_ZoomIn>(false))
+    for (auto* s : candidates().scopes)
         if (s->is_active_and_enabled()) return s;
     return nullptr;
 }
