@@ -91,7 +91,11 @@ void ScreenNavigation::on_update() {
     const std::optional<FocusDirection> dir = direction();
     const bool tab = Input::get_key_down(Key::Tab);
     const bool confirm = Input::get_key_down(Key::Return) || Input::get_pad_button_down(PadButton::A);
-    if (!dir && !tab && !confirm && !focus.active()) return;
+    if (!dir && !tab && !confirm) {
+        // Nothing asked: follow the screen only while the keys or the pad are in use, and not
+        // through the play while nothing has the focus (a dialog ends the play first).
+        if (!focus.active() || (!focus.focused() && play_counts())) return;
+    }
 
     const engine::UiLayout layout = engine::UiLayout::compute(engine::ui_screen_size());
     const std::vector<engine::Button*> buttons =

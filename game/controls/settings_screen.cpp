@@ -330,12 +330,27 @@ void SettingsScreen::build() {
 
 // --- behaviour ------------------------------------------------------------------------------
 
+// The screens shown now, kept as they open and close (the game's input asks every frame).
+namespace {
+std::vector<engine::Ref<SettingsScreen>>& open_screens() {
+    static std::vector<engine::Ref<SettingsScreen>> open;
+    return open;
+}
+}  // namespace
+
+
 void SettingsScreen::on_enable() {
+    auto& open = open_screens();
+    std::erase_if(open, [](const engine::Ref<SettingsScreen>& r) { return !r.get(); });
+    open.emplace_back(this);
     if (!built_) return;  // on_create builds it, and shows the page
     ShowPage(page);
 }
 
 void SettingsScreen::on_disable() {
+    std::erase_if(open_screens(), [this](const engine::Ref<SettingsScreen>& r) {
+        return !r.get() || r.get() == this;
+    });
     capturing_ = false;
     swallow_back_ = false;
     swallow_click_ = false;
@@ -365,14 +380,15 @@ void SettingsScreen::ShowPage(int index) {
 }
 
 bool SettingsScreen::any_open() {
-    for (auto* s : engine::runtime().find_components<SettingsScreen>(false))
-        if (s->is_active_and_enabled()) return true;
+    for (const auto& ref : open_screens())
+        if (SettingsScreen* s = ref.get(); s && s->is_active_and_enabled()) return true;
     return false;
 }
 
 bool SettingsScreen::capturing() {
-    for (auto* s : engine::runtime().find_components<SettingsScreen>(false))
-        if (s->is_active_and_enabled() && s->capturing_) return true;
+    for (const auto& ref : open_screens())
+        if (SettingsScreen* s = ref.get(); s && s->is_active_and_enabled() && s->capturing_)
+            return true;
     return false;
 }
 

@@ -44,6 +44,7 @@ struct Candidates {
     std::uint64_t version = ~std::uint64_t{0};
     std::vector<kit::PlayerController*> players;
     std::vector<RX19_Gun_ZoomIn*> scopes;
+    std::vector<PlayerInput*> inputs;
 };
 
 const Candidates& candidates() {
@@ -53,6 +54,7 @@ const Candidates& candidates() {
         c.version = rt.structure_version();
         c.players = rt.find_components<kit::PlayerController>();
         c.scopes = rt.find_components<RX19_Gun_ZoomIn>();
+        c.inputs = rt.find_components<PlayerInput>();
     }
     return c;
 }
@@ -91,7 +93,7 @@ void toggle_scope(RX19_Gun_ZoomIn& scope) {
 bool play_counts() {
     // A level page's shooting gallery is a menu: its buttons stay the keys' too.
     if (!RX19_Game_Controller::instance.get()) return false;
-    for (auto* input : engine::runtime().find_components<PlayerInput>(false))
+    for (auto* input : candidates().inputs)
         if (input->is_active_and_enabled()) return level_in_play() && !gameplay_dialog_up();
     return false;
 }
@@ -120,10 +122,11 @@ void PlayerInput::on_update() {
 
     // A shot rumbles even when it was the killing shot, after which the player's controls
     // rest through the bullet's flight.
-    for (auto* any : engine::runtime().find_components<kit::PlayerController>(false)) {
-        rumble_on_shot(*any);
-        break;
-    }
+    for (auto* any : candidates().players)
+        if (any->object().active_in_hierarchy()) {
+            rumble_on_shot(*any);
+            break;
+        }
     kit::PlayerController* pc = the_player();
     RX19_Gun_ZoomIn* scope = the_scope();
     if (counts && scope) zoom(actions, *scope);
