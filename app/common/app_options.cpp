@@ -61,9 +61,10 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
                    "content/skills (novice, casual, expert: a person's limits)")
         ->capture_default_str();
     cli.add_option("--input", o.input,
-                   "How the autopilot plays: direct (headless default) or window (mouse and key "
-                   "events in the window, the default without --headless)")
-        ->check(CLI::IsMember({"direct", "window"}));
+                   "How the autopilot plays: direct (headless default), window (mouse and key "
+                   "events in the window, the default without --headless), keyboard (the menus "
+                   "with keys alone) or gamepad (a virtual gamepad alone)")
+        ->check(CLI::IsMember({"direct", "window", "keyboard", "gamepad"}));
     cli.add_option("--replay", o.replay_file,
                    "Play back a level recorded in the data folder's replays/ (headless or in the "
                    "window) and say whether it ends as it did")
@@ -128,6 +129,7 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
         }
         o.window_width = w;
         o.window_height = h;
+        o.window_size_given = true;
     }
     for (const auto& [frame, path] : o.screenshots)
         if (frame < 1 || path.empty()) {
@@ -135,8 +137,8 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
             return engine::kConsoleBadInput;
         }
     o.fixed_dt = dt_opt->count() > 0;
-    if (o.headless && o.input == "window") {
-        std::cout << "error: --input window plays in the window: leave out --headless\n";
+    if (o.headless && !o.input.empty() && o.input != "direct") {
+        std::cout << "error: --input " << o.input << " plays in the window: leave out --headless\n";
         return engine::kConsoleBadInput;
     }
     if (!o.record_audio.empty() && !o.headless) {

@@ -38,8 +38,10 @@ struct AppOptions {
     int playtest_runs = 10;
     std::vector<std::string> playtest_difficulties;
     int jobs = 0;
-    // How the autopilot plays: "direct" (buttons pressed, the player's inputs set; headless) or
-    // "window" (mouse and key events at the window's pixels). "" means the mode's own.
+    // How the autopilot plays: "direct" (buttons pressed, the player's inputs set; headless),
+    // "window" (mouse and key events at the window's pixels), "keyboard" (the menus with keys
+    // alone, the play as "window") or "gamepad" (everything with a virtual gamepad). "" means
+    // the mode's own.
     std::string input;
 
     // A replay to play back (--replay FILE), headless or in the window.
@@ -49,6 +51,7 @@ struct AppOptions {
     bool fullscreen = false;
     int window_width = 1280;
     int window_height = 720;
+    bool window_size_given = false;  // --size was given (else the player's settings say)
     std::vector<std::pair<int, std::string>> screenshots;  // (frame from 1, PNG path)
     int bench_frames = 0;                                  // > 0: time that many frames, then end
     std::string quality;  // low, medium or high: saved as the graphics preset ("" keeps it)

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <string>
 
 namespace engine {
 namespace {
 
 constexpr size_t kKeys = static_cast<size_t>(Key::Count);
+constexpr size_t kPadButtons = static_cast<size_t>(PadButton::Count);
 constexpr size_t kButtons = 3;
 
 /// Held states with their edges: pending ones (set since the last frame began) and the ones
@@ -39,7 +41,10 @@ struct State {
     std::map<std::string, float, std::less<>> axes;
     Switches<kButtons> buttons;
     Switches<kKeys> keys;
+    Switches<kPadButtons> pad;
+    bool pad_connected = false;
     bool pointer_locked = false;
+    std::optional<Input::Rumble> rumble;
 };
 
 State& state() {
@@ -48,9 +53,29 @@ State& state() {
 }
 
 size_t index(Key k) { return static_cast<size_t>(k); }
+size_t index(PadButton b) { return static_cast<size_t>(b); }
 bool is_button(int b) { return b >= 0 && static_cast<size_t>(b) < kButtons; }
 
+constexpr std::array<std::string_view, kKeys> kKeyNames{
+    "Escape", "Left Alt", "Left Ctrl", "W", "A", "S", "D", "Z", "Space",
+    "B", "C", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "T", "U",
+    "V", "X", "Y",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "Up Arrow", "Down Arrow", "Left Arrow", "Right Arrow",
+    "Enter", "Tab", "Backspace", "Delete", "Left Shift", "Right Shift", "Right Ctrl",
+    "Right Alt"};
+
 }  // namespace
+
+std::string_view key_name(Key key) {
+    return index(key) < kKeys ? kKeyNames[index(key)] : std::string_view();
+}
+
+std::optional<Key> key_from_name(std::string_view name) {
+    for (size_t i = 0; i < kKeys; ++i)
+        if (kKeyNames[i] == name) return static_cast<Key>(i);
+    return std::nullopt;
+}
 
 float Input::get_axis(std::string_view name) {
     auto it = state().axes.find(name);
@@ -65,8 +90,23 @@ bool Input::get_key(Key key) { return state().keys.held[index(key)]; }
 bool Input::get_key_up(Key key) { return state().keys.up[index(key)]; }
 bool Input::get_key_down(Key key) { return state().keys.down[index(key)]; }
 
+bool Input::get_pad_button(PadButton b) { return state().pad.held[index(b)]; }
+bool Input::get_pad_button_down(PadButton b) { return state().pad.down[index(b)]; }
+bool Input::get_pad_button_up(PadButton b) { return state().pad.up[index(b)]; }
+bool Input::pad_connected() { return state().pad_connected; }
+
 bool Input::pointer_locked() { return state().pointer_locked; }
 void Input::set_pointer_locked(bool locked) { state().pointer_locked = locked; }
+
+void Input::request_rumble(float strength, float seconds) {
+    state().rumble = Rumble{strength, seconds};
+}
+
+std::optional<Input::Rumble> Input::take_rumble() {
+    std::optional<Rumble> r = state().rumble;
+    state().rumble.reset();
+    return r;
+}
 
 void Input::set_axis(std::string_view name, float value) {
     auto it = state().axes.find(name);
@@ -82,18 +122,24 @@ void Input::set_mouse_button(int b, bool held) {
 
 void Input::set_key(Key key, bool held) { state().keys.set(index(key), held); }
 
+void Input::set_pad_button(PadButton b, bool held) { state().pad.set(index(b), held); }
+
+void Input::set_pad_connected(bool connected) { state().pad_connected = connected; }
+
 void Input::begin_frame() {
     state().buttons.begin_frame();
     state().keys.begin_frame();
+    state().pad.begin_frame();
 }
 
 void Input::reset() { state() = State{}; }
 
 // --- the frame as text ------------------------------------------------------------------------
-// "k=HELD/DOWN/UP b=HELD/DOWN/UP l=0|1 a=NAME:VALUE,NAME:VALUE": the switch sets as hex digits
-// (four switches a digit, the first switch in the lowest bit of the first digit), the axes with
-// their exact values (hexadecimal floats). Axis names hold no ' ', ':' or ',' of their own: a
-// space in a name is written as '_'.
+// "k=HELD/DOWN/UP b=HELD/DOWN/UP p=HELD/DOWN/UP c=0|1 l=0|1 a=NAME:VALUE,NAME:VALUE": the keys,
+// the pointer buttons and the pad's buttons as hex digits (four switches a digit, the first
+// switch in the lowest bit of the first digit), whether a pad is connected, the pointer lock,
+// and the axes with their exact values (hexadecimal floats). Axis names hold no ' ', ':', ','
+// or '_' of their own: a space in a name is written as '_'.
 
 namespace {
 
@@ -151,6 +197,7 @@ std::optional<float> read_float(std::string_view text) {
 std::string Input::frame_text() {
     const State& s = state();
     std::string out = "k=" + switches_text(s.keys) + " b=" + switches_text(s.buttons) +
+                      " p=" + switches_text(s.pad) + " c=" + (s.pad_connected ? "1" : "0") +
                       " l=" + (s.pointer_locked ? "1" : "0") + " a=";
     bool first = true;
     for (const auto& [name, value] : s.axes) {
@@ -168,7 +215,7 @@ std::string Input::frame_text() {
 
 bool Input::set_frame_text(std::string_view text) {
     State next;
-    bool keys = false, buttons = false, lock = false, axes = false;
+    bool keys = false, buttons = false, pad = false, connected = false, lock = false, axes = false;
     while (!text.empty()) {
         const size_t space = text.find(' ');
         const std::string_view part = text.substr(0, space);
@@ -177,6 +224,11 @@ bool Input::set_frame_text(std::string_view text) {
         const std::string_view value = part.substr(2);
         switch (part[0]) {
             case 'k': keys = read_switches(value, next.keys); break;
+            case 'p': pad = read_switches(value, next.pad); break;
+            case 'c':
+                connected = value == "0" || value == "1";
+                next.pad_connected = value == "1";
+                break;
             case 'b': buttons = read_switches(value, next.buttons); break;
             case 'l':
                 lock = value == "0" || value == "1";
@@ -202,7 +254,8 @@ bool Input::set_frame_text(std::string_view text) {
             default: return false;
         }
     }
-    if (!keys || !buttons || !lock || !axes) return false;
+    if (!keys || !buttons || !pad || !connected || !lock || !axes) return false;
+    next.rumble = state().rumble;  // what the game asked of the pad is not input
     state() = std::move(next);
     return true;
 }
