@@ -84,6 +84,8 @@ class ParticleBurst : public Component {
   public:
     std::string kind = "dust";  // an effect name
     float scale = 1.0f;
+    /// Starts its effect now at its object (also bound as the operation "play").
+    void play();
     static void describe(TypeBuilder<ParticleBurst>& t);
 
   protected:
