@@ -28,12 +28,20 @@ const std::vector<engine::Mat4>& BodyPoses::palette(const engine::Object& o, con
     } else {
         engine::PoseInput in = engine::pose_input_of(o, role);
         // Feet on the level's ground, when the body stands on it (not on a stand or a roof).
+        if (terrains_frame_ != frame) {
+            terrains_ = engine::Terrain::all();
+            terrains_frame_ = frame;
+        }
         const engine::Vec3 at = o.position();
-        if (const engine::Terrain* t = engine::Terrain::under(at); t && std::abs(t->height_at(at) - at.y) < 0.25f)
-            in.ground = [t](engine::Vec3 p) -> std::optional<float> {
-                if (!t->covers(p)) return std::nullopt;
-                return t->height_at(p);
-            };
+        for (const engine::Terrain* t : terrains_)
+            if (t->covers(at)) {
+                if (std::abs(t->height_at(at) - at.y) < 0.25f)
+                    in.ground = [t](engine::Vec3 p) -> std::optional<float> {
+                        if (!t->covers(p)) return std::nullopt;
+                        return t->height_at(p);
+                    };
+                break;
+            }
         rig.pose(in, pose_);
         s.model_matrices(pose_, model_);
     }
