@@ -12,6 +12,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/render/quality.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/ui.hpp"
 #include "frontend/audio_output.hpp"
@@ -41,6 +42,7 @@ struct GameWindow::Impl {
     engine::PointerClicks clicks;
     bool closed = false;
     int frames = 0;
+    int settings_version = -1;
     DrawTimes times;
     std::vector<std::string> messages;
     std::vector<std::string> requested_shots;  // saved with the next frame drawn
@@ -227,8 +229,21 @@ void GameWindow::draw() {
     ++m.frames;
     const engine::Vec2 screen = m.drawable();
     engine::set_ui_screen_size(screen);
-    engine::AudioMixer::get().mix(engine::runtime().real_time());
+    engine::audio_frame(engine::runtime().real_time());
 
+    // The quality settings, read again whenever they were saved (the menu, --quality).
+    if (m.settings_version != engine::graphics_settings_version() || m.frames == 1) {
+        m.settings_version = engine::graphics_settings_version();
+        const engine::GraphicsSettings g = engine::load_graphics_settings();
+        RenderSettings r;
+        r.shadow_resolution = g.shadow_resolution;
+        r.view_distance = static_cast<float>(g.view_distance);
+        r.vegetation_density = static_cast<float>(g.vegetation_percent) / 100.0f;
+        r.antialiasing = g.antialiasing == "msaa4"  ? Antialiasing::Msaa4
+                         : g.antialiasing == "fxaa" ? Antialiasing::Fxaa
+                                                    : Antialiasing::None;
+        m.renderer->set_settings(r);
+    }
     auto t = Clock::now();
     m.renderer->render(static_cast<int>(screen.x), static_cast<int>(screen.y));
     m.finish_part();

@@ -7,6 +7,7 @@
 #include "frontend/renderer.hpp"
 
 #include <epoxy/gl.h>
+#include <meshoptimizer.h>
 
 #include <algorithm>
 #include <array>
@@ -21,11 +22,14 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/sky.hpp"
+#include "engine/terrain/scatter.hpp"
 #include "engine/terrain/terrain.hpp"
+#include "frontend/meshes/mesh_recipes.hpp"
 #include "frontend/render/gl_util.hpp"
 #include "frontend/render/shaders.hpp"
 #include "frontend/render/skinning.hpp"
 #include "frontend/render/terrain_mesh.hpp"
+#include "frontend/effects_view.hpp"
 
 namespace frontend {
 
@@ -306,6 +310,121 @@ GpuTerrain upload_terrain(const engine::Terrain& t) {
     return g;
 }
 
+
+// --- scenery on the GPU --------------------------------------------------------------------------
+
+/// One kind of scenery at one level of detail: its model, drawn instanced.
+struct VegetationModel {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+};
+
+constexpr int kVegetationLods = 2;
+
+struct GpuScatter {
+    struct Cell {
+        Vec3 lo, hi;
+        std::vector<std::uint32_t> instances;
+    };
+    std::vector<std::array<VegetationModel, kVegetationLods>> models;  // per layer
+    std::vector<float> reach;                                          // per layer
+    std::vector<Cell> cells;
+    GLuint instance_vbo = 0;
+    long last_used = 0;
+
+    void release() {
+        for (auto& lods : models)
+            for (VegetationModel& m : lods) {
+                glDeleteVertexArrays(1, &m.vao);
+                glDeleteBuffers(1, &m.vbo);
+                glDeleteBuffers(1, &m.ebo);
+            }
+        glDeleteBuffers(1, &instance_vbo);
+    }
+};
+
+/// The model welded into shared vertices (by position) and, for the coarse level, simplified
+/// with meshoptimizer to about a quarter of its triangles.
+VegetationModel upload_vegetation_model(const engine::Mesh& m, bool coarse, GLuint instance_vbo) {
+    struct Vertex {
+        float pos[3];
+        float col[4];
+    };
+    std::vector<Vertex> raw(m.positions.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const Vec4 c = i < m.colors.size() ? m.colors[i] : Vec4(1.0f);
+        raw[i] = {{m.positions[i].x, m.positions[i].y, m.positions[i].z}, {c.r, c.g, c.b, c.a}};
+    }
+    std::vector<unsigned int> remap(raw.size());
+    const std::size_t unique = meshopt_generateVertexRemap(remap.data(), m.indices.data(), m.indices.size(),
+                                                           raw.data(), raw.size(), sizeof(Vertex));
+    std::vector<Vertex> verts(unique);
+    meshopt_remapVertexBuffer(verts.data(), raw.data(), raw.size(), sizeof(Vertex), remap.data());
+    std::vector<unsigned int> idx(m.indices.size());
+    meshopt_remapIndexBuffer(idx.data(), m.indices.data(), m.indices.size(), remap.data());
+    if (coarse) {
+        std::vector<unsigned int> fewer(idx.size());
+        const std::size_t target = std::max<std::size_t>(idx.size() / 4 / 3 * 3, 36);
+        fewer.resize(meshopt_simplify(fewer.data(), idx.data(), idx.size(), &verts[0].pos[0], verts.size(),
+                                      sizeof(Vertex), target, 0.08f, 0, nullptr));
+        if (!fewer.empty()) idx = std::move(fewer);
+    }
+    VegetationModel g;
+    g.count = static_cast<GLsizei>(idx.size());
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ebo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, col)));
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+    glEnableVertexAttribArray(2);
+    glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribDivisor(3, 1);
+    glBindVertexArray(0);
+    return g;
+}
+
+GpuScatter upload_scatter(engine::Scatter& scatter) {
+    GpuScatter g;
+    glGenBuffers(1, &g.instance_vbo);
+    const engine::ScatterRecipe& r = *scatter.recipe;
+    for (std::size_t li = 0; li < r.layers.size(); ++li) {
+        MeshRecipe recipe;
+        recipe.kind = r.layers[li].kind;
+        recipe.seed = static_cast<int>(li) + r.seed;
+        const engine::MeshPtr mesh = build_mesh(recipe);
+        g.models.push_back({upload_vegetation_model(*mesh, false, g.instance_vbo),
+                            upload_vegetation_model(*mesh, true, g.instance_vbo)});
+        g.reach.push_back(r.layers[li].reach);
+    }
+    // Cells of 80 m, each with the bounds of what stands in it.
+    const auto& all = scatter.instances();
+    std::map<std::pair<int, int>, std::size_t> at;
+    for (std::uint32_t i = 0; i < all.size(); ++i) {
+        const Vec3 p = all[i].position;
+        const std::pair<int, int> key{static_cast<int>(std::floor(p.x / 80.0f)), static_cast<int>(std::floor(p.z / 80.0f))};
+        auto it = at.find(key);
+        if (it == at.end()) {
+            it = at.emplace(key, g.cells.size()).first;
+            g.cells.push_back({p, p, {}});
+        }
+        GpuScatter::Cell& c = g.cells[it->second];
+        const float top = 16.0f * all[i].scale;
+        c.lo = glm::min(c.lo, p - Vec3(4.0f, 1.0f, 4.0f));
+        c.hi = glm::max(c.hi, p + Vec3(4.0f, top, 4.0f));
+        c.instances.push_back(i);
+    }
+    return g;
+}
+
 /// The six planes of a view-projection's frustum (normals inward).
 std::array<Vec4, 6> frustum_planes(const Mat4& vp) {
     const Mat4 m = glm::transpose(vp);
@@ -339,6 +458,8 @@ struct Renderer::Impl {
     RenderSettings settings;
     GLuint mesh_program = 0, terrain_program = 0, water_program = 0, sky_program = 0;
     GLuint depth_program = 0, terrain_depth_program = 0;
+    GLuint vegetation_program = 0, vegetation_depth_program = 0;
+    std::map<engine::Id, GpuScatter> scatters;  // by component id: a new scene gets new ones
     GLuint skinned_program = 0, skinned_depth_program = 0;
     GLuint post_program = 0, fxaa_program = 0, blur_program = 0;
     GLuint empty_vao = 0, noise = 0;
@@ -350,6 +471,7 @@ struct Renderer::Impl {
     std::map<const engine::Mesh*, GpuMesh> gpu;
     std::map<const engine::HeightField*, GpuTerrain> terrains;
     MeshLibrary library;
+    std::unique_ptr<EffectsView> effects;  // flashes, tracers, impacts and trails
     long frame = 0;
     int draws = 0;
 
@@ -481,8 +603,16 @@ struct Renderer::Impl {
         return it->second;
     }
 
-    /// Drops GPU copies of meshes that are gone or unused for a while.
+    /// Drops GPU copies of meshes and scenery that are gone or unused for a while.
     void sweep() {
+        for (auto it = scatters.begin(); it != scatters.end();) {
+            if (frame - it->second.last_used > 300) {
+                it->second.release();
+                it = scatters.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto it = gpu.begin(); it != gpu.end();) {
             if (it->second.source.expired() || frame - it->second.last_used > 600) {
                 it->second.release();
@@ -601,6 +731,73 @@ struct Renderer::Impl {
         ++draws;
     }
 
+
+    GpuScatter& gpu_scatter(engine::Scatter& s) {
+        auto it = scatters.find(s.id());
+        if (it == scatters.end()) it = scatters.emplace(s.id(), upload_scatter(s)).first;
+        it->second.last_used = frame;
+        return it->second;
+    }
+
+    /// The scenery the view sees, gathered into one batch per kind and level of detail and
+    /// drawn with one instanced call each: the calls do not grow with the number of trees.
+    void draw_vegetation(const Mat4& vp, Vec3 eye, float lod_scale, float reach_limit, bool depth_only) {
+        const auto planes = frustum_planes(vp);
+        const float density = std::clamp(settings.vegetation_density, 0.0f, 1.0f);
+        const GLuint p = depth_only ? vegetation_depth_program : vegetation_program;
+        glUseProgram(p);
+        if (!depth_only) {
+            set_light_uniforms(p, eye);
+            gl::set(p, "u_color", Vec4(1.0f));
+            gl::set(p, "u_time", static_cast<float>(engine::runtime().real_time()));
+        }
+        gl::set(p, "u_vp", vp);
+        for (engine::Scatter* sc : engine::runtime().find_components<engine::Scatter>(false)) {
+            if (!sc->enabled() || !sc->recipe) continue;
+            GpuScatter& g = gpu_scatter(*sc);
+            const auto& all = sc->instances();
+            const std::size_t layers = g.models.size();
+            std::vector<std::vector<float>> batch(layers * kVegetationLods);
+            for (const GpuScatter::Cell& cell : g.cells) {
+                const float near = glm::length(glm::clamp(eye, cell.lo, cell.hi) - eye);
+                if (near > reach_limit || !box_visible(planes, cell.lo, cell.hi)) continue;
+                for (std::uint32_t i : cell.instances) {
+                    const engine::ScatterInstance& s = all[i];
+                    if (density < 1.0f && std::fmod(s.tint * 7.31f, 1.0f) >= density) continue;
+                    const float d = glm::length(s.position - eye);
+                    const std::size_t layer = static_cast<std::size_t>(s.layer);
+                    if (d > std::min(g.reach[layer], reach_limit)) continue;
+                    const int lod = depth_only || d * lod_scale > 140.0f ? 1 : 0;
+                    auto& b = batch[layer * kVegetationLods + static_cast<std::size_t>(lod)];
+                    b.insert(b.end(), {s.position.x, s.position.y, s.position.z, glm::radians(s.yaw), s.scale, s.tint});
+                }
+            }
+            std::size_t floats = 0;
+            for (const auto& b : batch) floats += b.size();
+            if (floats == 0) continue;
+            std::vector<float> all_batches;
+            all_batches.reserve(floats);
+            for (const auto& b : batch) all_batches.insert(all_batches.end(), b.begin(), b.end());
+            glBindBuffer(GL_ARRAY_BUFFER, g.instance_vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all_batches.size() * 4), all_batches.data(), GL_STREAM_DRAW);
+            std::size_t offset = 0;
+            for (std::size_t k = 0; k < batch.size(); ++k) {
+                const auto n = static_cast<GLsizei>(batch[k].size() / 6);
+                if (n > 0) {
+                    const VegetationModel& m = g.models[k / kVegetationLods][k % kVegetationLods];
+                    glBindVertexArray(m.vao);
+                    glBindBuffer(GL_ARRAY_BUFFER, g.instance_vbo);
+                    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(offset * 4));
+                    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(offset * 4 + 16));
+                    glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, n);
+                    ++draws;
+                }
+                offset += batch[k].size();
+            }
+        }
+        glBindVertexArray(0);
+    }
+
     void draw_shadows(const std::vector<engine::Terrain*>& terrains_now,
                       const std::vector<Drawable>& drawables, Vec3 eye) {
         if (!shadow_tex || cascade_end.w == 0.0f) return;
@@ -623,6 +820,7 @@ struct Renderer::Impl {
                 gl::set(terrain_depth_program, "u_offset", t->object().position());
                 draw_terrain_chunks(*t, g, cascade_vp[c], eye, 2.0f);
             }
+            draw_vegetation(cascade_vp[c], eye, 1.0f, cascade_end[c] + 40.0f, true);
             // Rigid models, then posed ones (skinned in the vertex stage).
             for (const bool skinned : {false, true}) {
                 const GLuint p = skinned ? skinned_depth_program : depth_program;
@@ -760,6 +958,7 @@ struct Renderer::Impl {
         draw_terrain(terrains_now, vp, eye, lod_scale);
         end_pass();
         begin_pass(kVegetation);
+        draw_vegetation(vp, eye, lod_scale, settings.view_distance, false);
         end_pass();
         begin_pass(kCharacters);
         glEnable(GL_BLEND);
@@ -770,6 +969,8 @@ struct Renderer::Impl {
         end_pass();
         begin_pass(kEffects);
         draw_water(terrains_now, vp, eye);
+        effects->draw(cam, vp);
+        draws += effects->last_quad_count() > 0 ? 1 : 0;
         end_pass();
     }
 
@@ -844,6 +1045,8 @@ Renderer::Renderer(RenderSettings settings) : impl_(std::make_unique<Impl>()) {
     r.water_program = gl::program(s::kWaterVs, lit + s::kWaterFs);
     r.sky_program = gl::program(s::kFullScreenVs, lit + s::kSkyFs);
     r.depth_program = gl::program(s::kDepthVs, s::kDepthFs);
+    r.vegetation_program = gl::program(s::kVegetationVs, lit + s::kMeshFs);
+    r.vegetation_depth_program = gl::program(s::kVegetationDepthVs, s::kDepthFs);
     r.skinned_program = gl::program(skinning::kVertexStage, lit + s::kMeshFs);
     r.skinned_depth_program = gl::program(skinning::kDepthVertexStage, s::kDepthFs);
     r.terrain_depth_program = gl::program(
@@ -856,16 +1059,18 @@ Renderer::Renderer(RenderSettings settings) : impl_(std::make_unique<Impl>()) {
     glGenVertexArrays(1, &r.empty_vao);
     r.noise = make_noise_texture();
     for (auto& slot : r.queries) glGenQueries(Impl::kPasses, slot.data());
+    r.effects = std::make_unique<EffectsView>();
 }
 
 Renderer::~Renderer() {
     Impl& r = *impl_;
+    r.effects.reset();
     for (auto& [k, g] : r.gpu) g.release();
     for (auto& [k, t] : r.terrains) t.release();
-    for (GLuint p :
-         {r.mesh_program, r.terrain_program, r.water_program, r.sky_program, r.depth_program,
-          r.terrain_depth_program, r.skinned_program, r.skinned_depth_program, r.post_program,
-          r.fxaa_program, r.blur_program})
+    for (auto& [k, v] : r.scatters) v.release();
+    for (GLuint p : {r.mesh_program, r.terrain_program, r.water_program, r.sky_program,
+                     r.depth_program, r.terrain_depth_program, r.skinned_program,
+                     r.skinned_depth_program, r.post_program, r.fxaa_program, r.blur_program})
         glDeleteProgram(p);
     glDeleteVertexArrays(1, &r.empty_vao);
     glDeleteTextures(1, &r.noise);

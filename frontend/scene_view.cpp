@@ -14,6 +14,7 @@
 #include "engine/physics/ragdoll.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/rig.hpp"
+#include "engine/terrain/scatter.hpp"
 #include "engine/terrain/terrain.hpp"
 #include "frontend/meshes/creature_meshes.hpp"
 
@@ -244,8 +245,10 @@ std::vector<Drawable> collect_all(const engine::Camera& camera, MeshLibrary& lib
     std::vector<Drawable> out;
     for (engine::Object* o : engine::runtime().all_objects()) {
         if (!o->active_in_hierarchy() || !camera.sees_layer(o->layer())) continue;
-        // The ground has a pass of its own.
-        if (o->get_component<engine::Terrain>()) continue;
+        // The ground and the scenery have passes of their own (a scenery's obstacles are its
+        // trees' trunks and its rocks, drawn as those).
+        if (o->get_component<engine::Terrain>() || o->get_component<engine::Scatter>()) continue;
+        if (o->parent() && o->parent()->get_component<engine::Scatter>()) continue;
         auto* renderer = o->get_component<engine::MeshRenderer>();
         if (renderer && !renderer->enabled()) continue;
         const Mat4 world = world_matrix(*o);

@@ -32,6 +32,9 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
         ->check(CLI::IsMember({"desktop", "android"}))
         ->capture_default_str();
     auto* seed_opt = cli.add_option("--seed", seed, "Seed of the game's random numbers");
+    cli.add_option("--record-audio", o.record_audio,
+                   "Record the sound of a headless run (the autopilot too) as a WAV file")
+        ->type_name("FILE");
     std::string levels;
     cli.add_flag("--autoplay", o.autoplay, "Play the levels by autopilot and print the results");
     auto* levels_opt = cli.add_option("--levels", levels, "Levels the autopilot plays: A-B or A");
@@ -48,6 +51,9 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
     cli.add_option("--screenshot", o.screenshots,
                    "Save frame FRAME (counted from 1) of the window as a PNG file at PATH")
         ->type_name("FRAME PATH");
+    cli.add_option("--quality", o.quality,
+                   "Graphics quality, kept for later runs: low, medium or high")
+        ->check(CLI::IsMember({"low", "medium", "high"}));
     cli.add_option("--bench-frames", o.bench_frames,
                    "Time N frames in the window, print where the time went, then end")
         ->check(CLI::PositiveNumber);
@@ -100,6 +106,11 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
     o.fixed_dt = dt_opt->count() > 0;
     if (o.headless && o.input == "window") {
         std::cout << "error: --input window plays in the window: leave out --headless\n";
+        return engine::kConsoleBadInput;
+    }
+    if (!o.record_audio.empty() && !o.headless) {
+        // A window plays to the sound card; a recording is made without one.
+        std::cout << "error: --record-audio needs --headless\n";
         return engine::kConsoleBadInput;
     }
     if (seed_opt->count()) o.seed = seed;

@@ -18,6 +18,9 @@ struct AppOptions {
     bool offline = false;
     std::string platform = "desktop";  // desktop or android
     std::optional<std::uint64_t> seed;
+    // Records the game's sound (OpenAL's loopback device, no sound card) as a WAV file, with
+    // FILE.cues listing every sound as it began; headless runs only (the autopilot too).
+    std::string record_audio;
 
     // The autopilot (--autoplay): plays the chosen levels through the on-screen buttons and the
     // player's inputs, then prints a table of the results.
@@ -35,6 +38,7 @@ struct AppOptions {
     int window_height = 720;
     std::vector<std::pair<int, std::string>> screenshots;  // (frame from 1, PNG path)
     int bench_frames = 0;                                  // > 0: time that many frames, then end
+    std::string quality;  // low, medium or high: saved as the graphics preset ("" keeps it)
 };
 
 /// Parses the command line into options. Returns nullopt to go on, or the exit status to end

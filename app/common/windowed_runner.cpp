@@ -12,6 +12,7 @@
 #include "engine/console/console.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/render/quality.hpp"
 #include "frontend/frame_stats.hpp"
 #include "frontend/game_window.hpp"
 
@@ -132,6 +133,7 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     GameSession session(out);
     if (auto status = session.start(o)) return *status;
     engine::Platform::set_windowed(true);
+    if (!o.quality.empty()) engine::save_graphics_preset(o.quality);
     WindowHooks hooks(*window);
     auto print_messages = [&] {
         for (const std::string& m : window->take_messages()) out << m << "\n" << std::flush;
@@ -160,7 +162,8 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
         // A script in the window can take pictures of what it reaches.
         frontend::GameWindow* shown = window.get();
         engine::Console::add_command(
-            "screenshot", [shown, dt = o.dt](const engine::Console::Args& args, std::ostream&, int) {
+            "screenshot",
+            [shown, dt = o.dt](const engine::Console::Args& args, std::ostream&, int) {
                 if (args.size() != 1) throw engine::ScriptError("screenshot needs a file path");
                 shown->request_screenshot(args[0]);
                 engine::runtime().step(dt);

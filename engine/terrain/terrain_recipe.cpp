@@ -431,6 +431,10 @@ void apply_feature(const TerrainFeature& f, HeightField& g, std::uint32_t seed) 
 
 }  // namespace
 
+float ground_noise(float x, float z, std::uint32_t seed) {
+    return gradient_noise(x, z, seed);
+}
+
 std::pair<float, float> distance_to_line(Vec2 p, const std::vector<Vec2>& line) {
     if (line.empty()) return {0.0f, 0.0f};
     if (line.size() == 1) return {glm::length(p - line[0]), 0.0f};

@@ -25,6 +25,7 @@
 // Ridges, peaks, valleys and slopes add to the height; rivers, roads, passes, flats and lakes
 // pull the ground toward a level of their own (taken from the ground under them as it is when
 // their turn comes, unless they give `height`), easing back over `bank` metres.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,10 @@ HeightField build_ground(const TerrainRecipe& r, Vec2 size, float cell);
 /// The water surfaces of a recipe's rivers and lakes, their levels read from ground (built
 /// from the same recipe).
 std::vector<WaterBody> build_water(const TerrainRecipe& r, const HeightField& ground);
+
+/// Gradient noise in -1..1 with unit feature size, from a seed (for anything that varies over
+/// the ground).
+float ground_noise(float x, float z, std::uint32_t seed);
 
 /// Shortest distance from p to a polyline, and the position along it (0 at the first point,
 /// 1 at the last) of the nearest point.

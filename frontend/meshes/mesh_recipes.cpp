@@ -25,6 +25,7 @@ using engine::Vec4;
 
 const std::vector<std::string>& mesh_kinds() {
     static const std::vector<std::string> kinds{
+        "conifer", "broadleaf", "dead_tree", "bush",
         "terrain", "tree",   "rock",  "building",   "deer", "soldier", "prisoner",
         "hunter",  "vehicle", "jeep", "truck",      "tank", "helicopter", "jet",
         "turret",  "barrel", "fuel_tank", "checkpoint", "bullet", "stand", "fence"};
@@ -148,6 +149,61 @@ const Vec4 kFur{0.55f, 0.38f, 0.22f, 1.0f};
 const Vec4 kOlive{0.33f, 0.37f, 0.22f, 1.0f};
 
 // --- 3. the generators --------------------------------------------------------------------
+
+// Scenery kinds, scattered by the thousand and drawn instanced: each made of few faces, with
+// colours that vary a little from face to face so that a forest is not one flat green.
+void conifer(Builder& b, const MeshRecipe& r) {
+    const float t = hash2(r.seed, 11, 5);
+    const float h = 9.0f + 5.0f * t;
+    b.cylinder(Mat4(1.0f), -0.3f, h * 0.3f, 0.28f, 0.18f, 6, kBark);
+    const int tiers = 5;
+    for (int i = 0; i < tiers; ++i) {
+        const float f = static_cast<float>(i) / tiers;
+        const float y0 = h * (0.18f + 0.16f * static_cast<float>(i));
+        const float radius = (2.4f - 1.9f * f) * (0.85f + 0.3f * t);
+        const Vec4 c = glm::mix(Vec4(0.08f, 0.2f, 0.1f, 1), Vec4(0.14f, 0.3f, 0.14f, 1), f + 0.2f * hash2(r.seed, i, 2));
+        b.cylinder(Mat4(1.0f), y0, y0 + h * 0.3f, radius, 0.0f, 7, c);
+    }
+}
+
+void broadleaf(Builder& b, const MeshRecipe& r) {
+    const float t = hash2(r.seed, 13, 7);
+    const float h = 7.0f + 3.0f * t;
+    b.cylinder(Mat4(1.0f), -0.3f, h * 0.55f, 0.32f, 0.2f, 6, kBark);
+    // A crown of a few rough lumps.
+    for (int i = 0; i < 4; ++i) {
+        const float a = 6.2831853f * (static_cast<float>(i) / 4.0f + 0.3f * t);
+        const Vec3 at(std::cos(a) * 1.3f, h * (0.62f + 0.1f * hash2(r.seed, i, 9)), std::sin(a) * 1.3f);
+        const float size = 2.0f + 0.8f * hash2(r.seed, i, 4);
+        const Vec4 c = glm::mix(Vec4(0.16f, 0.3f, 0.09f, 1), Vec4(0.28f, 0.4f, 0.12f, 1), hash2(r.seed, i, 6));
+        b.lump(translate(at) * scale(Vec3(size, size * 0.8f, size)), 3, 6, 0.25f,
+               static_cast<unsigned>(r.seed * 31 + i), c);
+    }
+    b.lump(translate(Vec3(0, h * 0.85f, 0)) * scale(Vec3(2.2f, 1.8f, 2.2f)), 3, 6, 0.25f,
+           static_cast<unsigned>(r.seed * 17), Vec4(0.2f, 0.36f, 0.1f, 1));
+}
+
+void dead_tree(Builder& b, const MeshRecipe& r) {
+    const float t = hash2(r.seed, 17, 3);
+    const float h = 6.0f + 4.0f * t;
+    const Vec4 grey{0.42f, 0.38f, 0.33f, 1.0f};
+    b.cylinder(Mat4(1.0f), -0.3f, h, 0.3f, 0.06f, 6, grey);
+    for (int i = 0; i < 4; ++i) {
+        const float y = h * (0.45f + 0.12f * static_cast<float>(i));
+        const float yaw = 90.0f * static_cast<float>(i) + 40.0f * t;
+        b.cylinder(translate(Vec3(0, y, 0)) * glm::rotate(Mat4(1.0f), glm::radians(yaw), Vec3(0, 1, 0)) *
+                       rotate_z(55.0f),
+                   0.0f, 2.2f - 0.3f * static_cast<float>(i), 0.09f, 0.02f, 4, grey * 0.9f);
+    }
+}
+
+void bush(Builder& b, const MeshRecipe& r) {
+    const Vec4 c = glm::mix(Vec4(0.14f, 0.26f, 0.08f, 1), Vec4(0.24f, 0.34f, 0.1f, 1), hash2(r.seed, 3, 3));
+    b.lump(translate(Vec3(0, 0.45f, 0)) * scale(Vec3(1.1f, 0.7f, 1.0f)), 3, 6, 0.3f,
+           static_cast<unsigned>(r.seed * 13 + 5), c);
+    b.lump(translate(Vec3(0.5f, 0.35f, 0.3f)) * scale(Vec3(0.6f, 0.5f, 0.6f)), 2, 5, 0.3f,
+           static_cast<unsigned>(r.seed * 7 + 1), c * 1.1f);
+}
 
 void tree(Builder& b, const MeshRecipe& r) {
     const float t = hash2(r.seed, 7, 3);
@@ -329,7 +385,7 @@ Vec4 main_color(std::string_view kind) {
     if (kind == "helicopter") return Vec4(0.3f, 0.35f, 0.3f, 1.0f);
     if (kind == "jet") return Vec4(0.55f, 0.58f, 0.6f, 1.0f);
     if (kind == "fuel_tank") return Vec4(0.7f, 0.15f, 0.1f, 1.0f);
-    if (kind == "tree") return kLeaf;
+    if (kind == "tree" || kind == "conifer" || kind == "broadleaf" || kind == "bush") return kLeaf;
     if (kind == "rock") return Vec4(0.5f, 0.5f, 0.52f, 1.0f);
     if (kind == "building") return Vec4(0.78f, 0.72f, 0.6f, 1.0f);
     if (kind == "vehicle") return Vec4(0.3f, 0.36f, 0.24f, 1.0f);
@@ -379,6 +435,14 @@ engine::MeshPtr build_mesh(const MeshRecipe& r) {
     Builder b(r.color);
     if (r.kind == "tree")
         tree(b, r);
+    else if (r.kind == "conifer")
+        conifer(b, r);
+    else if (r.kind == "broadleaf")
+        broadleaf(b, r);
+    else if (r.kind == "dead_tree")
+        dead_tree(b, r);
+    else if (r.kind == "bush")
+        bush(b, r);
     else if (r.kind == "rock")
         rock(b, r);
     else if (r.kind == "building")
@@ -396,7 +460,7 @@ engine::MeshPtr build_mesh(const MeshRecipe& r) {
     else if (r.kind == "fence")
         fence(b, r);
     auto m = b.finish(r.kind);
-    if (r.kind == "rock") {
+    if (r.kind == "rock" || r.kind == "bush") {
         // The lump's jitter decides how low it reaches; set it down on the ground.
         float lo = 1e30f;
         for (const Vec3& p : m->positions) lo = std::min(lo, p.y);

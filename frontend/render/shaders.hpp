@@ -100,6 +100,40 @@ void main() {
     o_color = out_color(haze(c, v_world), base.a);
 })";
 
+// --- scenery, instanced: one draw per kind and level of detail ---------------------------------
+
+inline constexpr const char* kVegetationVs = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec4 a_col;
+layout(location = 2) in vec4 a_inst;   // position, yaw (radians)
+layout(location = 3) in vec2 a_look;   // scale, tint
+uniform mat4 u_vp;
+uniform float u_time;
+out vec3 v_world;
+out vec4 v_col;
+void main() {
+    float c = cos(a_inst.w), s = sin(a_inst.w);
+    vec3 p = a_pos * a_look.x;
+    vec3 world = a_inst.xyz + vec3(p.x * c - p.z * s, p.y, p.x * s + p.z * c);
+    // A little sway in the wind, more toward the top.
+    float sway = max(a_pos.y - 1.5, 0.0) * 0.012 * sin(u_time * 1.3 + a_inst.x * 0.37 + a_inst.z * 0.21);
+    world.xz += vec2(sway, sway * 0.6);
+    v_world = world;
+    v_col = vec4(a_col.rgb * (0.82 + 0.36 * a_look.y), a_col.a);
+    gl_Position = u_vp * vec4(world, 1.0);
+})";
+
+inline constexpr const char* kVegetationDepthVs = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 2) in vec4 a_inst;
+layout(location = 3) in vec2 a_look;
+uniform mat4 u_vp;
+void main() {
+    float c = cos(a_inst.w), s = sin(a_inst.w);
+    vec3 p = a_pos * a_look.x;
+    gl_Position = u_vp * vec4(a_inst.xyz + vec3(p.x * c - p.z * s, p.y, p.x * s + p.z * c), 1.0);
+})";
+
 // --- the terrain --------------------------------------------------------------------------------
 
 inline constexpr const char* kTerrainVs = R"(

@@ -1,10 +1,8 @@
-// Device input to the engine, and the mixer that feeds the speakers.
+// Device input to the engine.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/audio/audio.hpp"
 #include "engine/core/input.hpp"
-#include "frontend/audio_output.hpp"
 #include "frontend/input_mapper.hpp"
 #include "tests/support/runtime_fixture.hpp"
 
@@ -85,84 +83,6 @@ TEST_F(InputMapperTest, APressOnTheInterfaceIsTheInterfacesAndEveryOtherPressIsT
     next_frame();
     EXPECT_TRUE(Input::get_mouse_button(1));
     EXPECT_TRUE(Input::get_mouse_button_down(1));
-}
-
-// --- the mixer --------------------------------------------------------------------------------
-
-engine::Voice voice_of(std::vector<float> samples, int rate, bool loop = false) {
-    engine::Voice v;
-    v.clip = engine::AudioClip::create("t", rate, std::move(samples));
-    v.loop = loop;
-    return v;
-}
-
-TEST(MixingMixer, AOneShotPlaysItsSamplesOnBothChannelsThenEnds) {
-    frontend::MixingMixer m(4);
-    engine::Voice v = voice_of({0.1f, 0.2f, 0.3f, 0.4f}, 4);
-    v.volume = 0.5f;
-    m.play(v, 0.0);
-    std::vector<float> out(2 * 6, 0.0f);
-    m.render(out.data(), 6);
-    const std::vector<float> want{0.05f, 0.05f, 0.1f, 0.1f, 0.15f, 0.15f, 0.2f, 0.2f, 0, 0, 0, 0};
-    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(out[i], want[i], 1e-6f) << i;
-    std::vector<float> again(4, 0.0f);
-    m.render(again.data(), 2);
-    EXPECT_EQ(again, std::vector<float>(4, 0.0f));
-}
-
-TEST(MixingMixer, LoopsWrapStopSilencesAndVoicesAddUpClamped) {
-    frontend::MixingMixer m(2);
-    const auto id = m.play(voice_of({1.0f, -1.0f}, 2, true), 0.0);
-    m.play(voice_of({0.5f, 0.5f, 0.5f}, 2), 0.0);
-    std::vector<float> out(2 * 4, 0.0f);
-    m.render(out.data(), 4);
-    EXPECT_NEAR(out[0], 1.0f, 1e-6f);   // 1 + 0.5, clamped
-    EXPECT_NEAR(out[2], -0.5f, 1e-6f);  // -1 + 0.5
-    EXPECT_NEAR(out[4], 1.0f, 1e-6f);   // the loop again, clamped
-    EXPECT_NEAR(out[6], -1.0f, 1e-6f);  // the one-shot has ended
-    m.stop(id);
-    std::vector<float> silent(4, 0.0f);
-    m.render(silent.data(), 2);
-    EXPECT_EQ(silent, std::vector<float>(4, 0.0f));
-}
-
-TEST(MixingMixer, AClipAtHalfTheOutputRateIsStretched) {
-    frontend::MixingMixer m(4);
-    m.play(voice_of({0.0f, 1.0f}, 2), 0.0);
-    std::vector<float> out(2 * 4, 0.0f);
-    m.render(out.data(), 4);
-    EXPECT_NEAR(out[0], 0.0f, 1e-6f);
-    EXPECT_NEAR(out[2], 0.5f, 1e-6f);
-    EXPECT_NEAR(out[4], 1.0f, 1e-6f);
-    EXPECT_NEAR(out[6], 0.5f, 1e-6f);
-}
-
-TEST(MixingMixer, TheGameSeesTheSameTimingAsWithTheSilentMixer) {
-    frontend::MixingMixer m(44100);
-    engine::SilentMixer silent;
-    const engine::Voice v = voice_of(std::vector<float>(22050, 0.1f), 22050);  // one second
-    const auto a = m.play(v, 10.0), b = silent.play(v, 10.0);
-    for (double t : {10.0, 10.5, 10.999, 11.0, 12.0}) {
-        EXPECT_EQ(m.is_playing(a, t), silent.is_playing(b, t)) << t;
-        EXPECT_EQ(m.voice_count(t), silent.voice_count(t)) << t;
-    }
-    m.mix(11.5);
-    std::vector<float> out(2 * 8, 0.0f);
-    m.render(out.data(), 8);
-    EXPECT_EQ(out, std::vector<float>(16, 0.0f));  // ended for the game, so quiet
-}
-
-TEST(MixingMixer, SpatialVoicesPanTowardTheirSide) {
-    frontend::MixingMixer m(1);
-    engine::Voice v = voice_of({1.0f}, 1);
-    v.spatial = true;
-    v.position = {5, 0, 0};  // to the listener's right
-    m.set_listener({0, 0, 0}, engine::Quat(1, 0, 0, 0));
-    m.play(v, 0.0);
-    float out[2] = {0, 0};
-    m.render(out, 1);
-    EXPECT_GT(out[1], out[0]);
-    EXPECT_LT(out[1], 1.0f);  // and quieter with distance
 }
 
 }  // namespace

@@ -36,9 +36,11 @@ TEST(MeshKinds, EveryKindBuildsTrianglesWithValidIndicesAndColours) {
         for (std::uint32_t i : m->indices) ASSERT_LT(i, m->positions.size());
         const auto [lo, hi] = bounds(*m);
         EXPECT_GT(glm::length(hi - lo), 0.1f);
-        // Props and characters stand on their object's origin (the bullet is centred on it).
+        // Props and characters stand on their object's origin (the bullet is centred on it);
+        // scattered trees sink their foot a little, so that none floats on a slope.
+        const bool sunk = kind == "conifer" || kind == "broadleaf" || kind == "dead_tree";
         if (kind != "bullet" && kind != "terrain") {
-            EXPECT_NEAR(lo.y, 0.0f, 0.05f);
+            EXPECT_NEAR(lo.y, sunk ? -0.3f : 0.0f, 0.05f);
         }
     }
 }

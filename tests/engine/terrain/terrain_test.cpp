@@ -6,6 +6,7 @@
 
 #include "engine/core/errors.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/terrain/scatter.hpp"
 #include "engine/terrain/terrain.hpp"
 #include "tests/support/runtime_fixture.hpp"
 
@@ -246,6 +247,61 @@ features:
         const float want = on_deck ? deck.position().y + 0.25f : t.height_at(walker.position());
         EXPECT_NEAR(walker.position().y, want, 1e-3f) << s;
     }
+}
+
+}  // namespace
+
+namespace {
+
+const char* kForest = R"(
+seed: 9
+area: [300, 300]
+keep_clear:
+  - {rect: [-30, -30, 30, 30]}
+  - {line: [[0, 30], [0, 150]], width: 10}
+layers:
+  - {kind: conifer, density: 200, cluster: 60, cover: 0.6, collider: trunk}
+  - {kind: bush, density: 300, cluster: 40, cover: 0.5}
+  - {kind: rock, density: 20, cover: 0.9, collider: rock, on: [grass, meadow, dirt, rock]}
+)";
+
+TEST_F(TerrainTest, ScenerySpreadsDeterministicallyKeepsPathsClearAndOnlyTrunksAndRocksAreSolid) {
+    engine::Terrain& t = terrain_at({0, 0, 0});
+    const auto r =
+        engine::read_scatter_recipe(engine::Data::parse_text(kForest, "scenery/test.yaml"), "test");
+    const auto all = engine::place_scatter(r, t, {0, 0, 0}, 1.0f, false);
+    const auto solid = engine::place_scatter(r, t, {0, 0, 0}, 1.0f, true);
+    ASSERT_GT(all.size(), 500u);
+    EXPECT_EQ(engine::place_scatter(r, t, {0, 0, 0}, 1.0f, false).size(), all.size());
+    std::size_t solid_in_all = 0;
+    for (const auto& s : all) {
+        EXPECT_FALSE(std::abs(s.position.x) < 30 && std::abs(s.position.z) < 30)
+            << "in the clearing";
+        EXPECT_FALSE(std::abs(s.position.x) < 5 && s.position.z > 30 && s.position.z < 150)
+            << "on the path";
+        EXPECT_NEAR(s.position.y, t.height_at(s.position), 1e-4f);
+        if (s.layer != 1) ++solid_in_all;
+    }
+    // Headless gets the trunks and rocks only, the very ones the view shows.
+    EXPECT_EQ(solid.size(), solid_in_all);
+    for (const auto& s : solid) EXPECT_NE(s.layer, 1);
+    // Half the density: about half the scenery.
+    const auto half = engine::place_scatter(r, t, {0, 0, 0}, 0.5f, false);
+    EXPECT_NEAR(static_cast<float>(half.size()) / all.size(), 0.5f, 0.12f);
+
+    // A scatter on the ground stops a shot at a trunk.
+    auto& o = make_object("Forest");
+    o.set_active(false);
+    auto* scatter = o.add_component<engine::Scatter>();
+    scatter->recipe = std::make_shared<engine::ScatterRecipe>(r);
+    o.set_active(true);
+    ASSERT_EQ(scatter->obstacles().size(), solid.size());
+    const engine::ScatterInstance& tree = scatter->obstacles().front();
+    const Vec3 at = tree.position + Vec3(0, 1.5f, 0);
+    const auto hit = engine::Physics::raycast(at + Vec3(-1.5f, 0, 0), {1, 0, 0}, 3.0f);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->object->name(), "Obstacles");
+    EXPECT_LT(hit->distance, 1.5f);  // the trunk's side, short of its middle
 }
 
 }  // namespace
