@@ -9,10 +9,10 @@ press UI/Instruction/Ok
 run 1
 hit Groups/G0/Deer1 1
 run 0.6
-aim Groups/G0/Deer3
+aim Groups/G0/Deer1
 zoom
 run 0.4
-aim Groups/G0/Deer3
+aim Groups/G0/Deer1
 step 1
 screenshot @OUT@/deer_running.png
 quit

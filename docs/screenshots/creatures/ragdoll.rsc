@@ -12,6 +12,6 @@ zoom
 run 0.5
 hit Groups/G0/Deer2 1000
 run 4
-aim Groups/G0/Deer2/Ragdoll/chest
+aim Groups/G0/Deer2/Spine
 screenshot @OUT@/ragdoll.png
 quit

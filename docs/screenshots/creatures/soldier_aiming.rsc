@@ -10,7 +10,7 @@ press UI/Instruction/Ok
 run 0.5
 hit Groups/G1/Guard1 1
 run 1
-aim Groups/G1/Guard1
+aim Groups/G1/Guard1/Marker
 zoom
 run 1
 screenshot @OUT@/soldier_aiming.png
