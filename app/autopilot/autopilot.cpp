@@ -427,16 +427,10 @@ class Pilot {
         const Vec3 d = point - from;
         const float len = glm::length(d);
         if (len < 1e-4f) return std::nullopt;
-        auto hits = engine::Physics::raycast_all(from, d / len, len + 2.0f, ~engine::layer_bit(2));
-        std::sort(hits.begin(), hits.end(),
-                  [](const auto& a, const auto& b) { return a.distance < b.distance; });
-        kit::PlayerController* pc = player();
-        for (auto& h : hits) {
-            Object* o = h.object.get();
-            if (pc && o && is_within(o, pc->object())) continue;
-            return h;
-        }
-        return std::nullopt;
+        const engine::LayerMask mask = ~engine::layer_bit(2);
+        if (kit::PlayerController* pc = player())
+            return engine::Physics::raycast_ignoring(pc->object(), from, d / len, len + 2.0f, mask);
+        return engine::Physics::raycast(from, d / len, len + 2.0f, mask);
     }
 
     /// Walks toward a point: the heading turned aside from whatever stands in the way.

@@ -42,9 +42,10 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
         ->check(CLI::IsMember({"Easy", "Medium", "Hard"}))
         ->capture_default_str();
     cli.add_option("--input", o.input,
-                   "How the autopilot plays: direct (headless default) or window (mouse and key "
-                   "events in the window, the default without --headless)")
-        ->check(CLI::IsMember({"direct", "window"}));
+                   "How the autopilot plays: direct (headless default), window (mouse and key "
+                   "events in the window, the default without --headless), keyboard (the menus "
+                   "with keys alone) or gamepad (a virtual gamepad alone)")
+        ->check(CLI::IsMember({"direct", "window", "keyboard", "gamepad"}));
     std::string size;
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full-screen");
     auto* size_opt = cli.add_option("--size", size, "Window size WIDTHxHEIGHT (default 1280x720)");
@@ -97,6 +98,7 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
         }
         o.window_width = w;
         o.window_height = h;
+        o.window_size_given = true;
     }
     for (const auto& [frame, path] : o.screenshots)
         if (frame < 1 || path.empty()) {
@@ -104,8 +106,8 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
             return engine::kConsoleBadInput;
         }
     o.fixed_dt = dt_opt->count() > 0;
-    if (o.headless && o.input == "window") {
-        std::cout << "error: --input window plays in the window: leave out --headless\n";
+    if (o.headless && !o.input.empty() && o.input != "direct") {
+        std::cout << "error: --input " << o.input << " plays in the window: leave out --headless\n";
         return engine::kConsoleBadInput;
     }
     if (!o.record_audio.empty() && !o.headless) {
