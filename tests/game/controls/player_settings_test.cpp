@@ -2,6 +2,7 @@
 // store holds, keep to keys of their own, never bind one key twice, and ask the window for
 // their display.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
