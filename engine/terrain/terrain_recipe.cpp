@@ -200,34 +200,88 @@ std::uint32_t hash3(int x, int z, std::uint32_t seed) {
     return h ^ (h >> 15);
 }
 
-/// Gradient noise in -1..1 with unit feature size (a lattice of random slopes).
-float gradient_noise(float x, float z, std::uint32_t seed) {
-    const float fx = std::floor(x), fz = std::floor(z);
-    const int ix = static_cast<int>(fx), iz = static_cast<int>(fz);
-    const float tx = x - fx, tz = z - fz;
-    auto corner = [&](int cx, int cz) {
-        const float a =
-            static_cast<float>(hash3(ix + cx, iz + cz, seed) & 0xffffu) * (6.2831853f / 65536.0f);
-        return std::cos(a) * (tx - static_cast<float>(cx)) +
-               std::sin(a) * (tz - static_cast<float>(cz));
-    };
-    const float sx = tx * tx * tx * (tx * (tx * 6.0f - 15.0f) + 10.0f);
-    const float sz = tz * tz * tz * (tz * (tz * 6.0f - 15.0f) + 10.0f);
-    const float a = corner(0, 0) + sx * (corner(1, 0) - corner(0, 0));
-    const float b = corner(0, 1) + sx * (corner(1, 1) - corner(0, 1));
-    return (a + sz * (b - a)) * 1.41421356f;
+/// The lattice's 65536 slope directions (cosine, sine of the angle), worked out once: the
+/// ground samples them millions of times.
+struct Gradients {
+    float dir[65536][2];
+    Gradients() {
+        for (std::uint32_t k = 0; k < 65536u; ++k) {
+            const float a = static_cast<float>(k) * (6.2831853f / 65536.0f);
+            dir[k][0] = std::cos(a);
+            dir[k][1] = std::sin(a);
+        }
+    }
+};
+const Gradients& gradients() {
+    static const Gradients g;
+    return g;
 }
 
-float noise_height(const TerrainRecipe& r, float x, float z) {
-    float h = 0.0f;
+/// Gradient noise in -1..1 with unit feature size (a lattice of random slopes), read at one
+/// point after another. It keeps the slopes of the lattice cell it last read in, so that the
+/// run of ground samples inside one cell looks them up once; the values do not depend on the
+/// order of reading.
+class NoiseCursor {
+  public:
+    explicit NoiseCursor(std::uint32_t seed) : seed_(seed) {}
+
+    float operator()(float x, float z) {
+        const float fx = std::floor(x), fz = std::floor(z);
+        const int ix = static_cast<int>(fx), iz = static_cast<int>(fz);
+        if (ix != ix_ || iz != iz_ || !d_[0]) {
+            const Gradients& g = gradients();
+            d_[0] = g.dir[hash3(ix, iz, seed_) & 0xffffu];
+            d_[1] = g.dir[hash3(ix + 1, iz, seed_) & 0xffffu];
+            d_[2] = g.dir[hash3(ix, iz + 1, seed_) & 0xffffu];
+            d_[3] = g.dir[hash3(ix + 1, iz + 1, seed_) & 0xffffu];
+            ix_ = ix;
+            iz_ = iz;
+        }
+        const float tx = x - fx, tz = z - fz;
+        const float c00 = d_[0][0] * tx + d_[0][1] * tz;
+        const float c10 = d_[1][0] * (tx - 1.0f) + d_[1][1] * tz;
+        const float c01 = d_[2][0] * tx + d_[2][1] * (tz - 1.0f);
+        const float c11 = d_[3][0] * (tx - 1.0f) + d_[3][1] * (tz - 1.0f);
+        const float sx = tx * tx * tx * (tx * (tx * 6.0f - 15.0f) + 10.0f);
+        const float sz = tz * tz * tz * (tz * (tz * 6.0f - 15.0f) + 10.0f);
+        const float a = c00 + sx * (c10 - c00);
+        const float b = c01 + sx * (c11 - c01);
+        return (a + sz * (b - a)) * 1.41421356f;
+    }
+
+  private:
+    std::uint32_t seed_;
+    int ix_ = 0, iz_ = 0;
+    const float* d_[4] = {nullptr, nullptr, nullptr, nullptr};
+};
+
+float gradient_noise(float x, float z, std::uint32_t seed) {
+    return NoiseCursor(seed)(x, z);
+}
+
+/// An octave as the noise reads it: its seed and its shift off the lattice, where gradient
+/// noise is always zero.
+struct Octave {
+    float wavelength, amplitude, shift;
+    NoiseCursor noise;
+};
+
+std::vector<Octave> octaves_of(const TerrainRecipe& r) {
+    std::vector<Octave> out;
     std::uint32_t seed = static_cast<std::uint32_t>(r.seed);
     for (const TerrainOctave& o : r.noise) {
-        // Shifted off the lattice, where gradient noise is always zero.
         const float shift =
             static_cast<float>(hash3(7, 13, seed) & 0xffffu) / 65536.0f * 97.0f + 0.37f;
-        h += o.amplitude * gradient_noise(x / o.wavelength + shift, z / o.wavelength - shift, seed);
+        out.push_back({o.wavelength, o.amplitude, shift, NoiseCursor(seed)});
         seed = seed * 747796405u + 2891336453u;
     }
+    return out;
+}
+
+float noise_height(std::vector<Octave>& octaves, float x, float z) {
+    float h = 0.0f;
+    for (Octave& o : octaves)
+        h += o.amplitude * o.noise(x / o.wavelength + o.shift, z / o.wavelength - o.shift);
     return h;
 }
 
@@ -291,14 +345,20 @@ void each_sample_near(HeightField& f, const std::vector<Vec2>& pts, float margin
         for (int i = b.i0; i <= b.i1; ++i) fn(f.at(i, j), sample_point(f, i, j));
 }
 
-/// The level along a line at position s (0..1 over the line's length), from levels at its
-/// points.
-float level_along(const std::vector<Vec2>& line, const std::vector<float>& levels, float s) {
+/// The distance walked along a line to each of its points.
+std::vector<float> walked_to(const std::vector<Vec2>& line) {
     float total = 0.0f;
     std::vector<float> at(line.size(), 0.0f);
     for (std::size_t i = 1; i < line.size(); ++i)
         at[i] = total += glm::length(line[i] - line[i - 1]);
-    const float want = s * total;
+    return at;
+}
+
+/// The level along a line at position s (0..1 over the line's length), from levels at its
+/// points (at: walked_to(line)).
+float level_along(const std::vector<Vec2>& line, const std::vector<float>& at,
+                  const std::vector<float>& levels, float s) {
+    const float want = s * at.back();
     for (std::size_t i = 1; i < line.size(); ++i)
         if (want <= at[i] || i + 1 == line.size()) {
             const float span = std::max(at[i] - at[i - 1], 1e-6f);
@@ -345,17 +405,28 @@ std::vector<float> line_levels(const TerrainFeature& f, const HeightField& g,
 }
 
 /// Ridged noise (sharp crests, gullies between) at a scale set by a feature's width, -0.5..0.5.
-float craggy(Vec2 p, float width, std::uint32_t seed) {
-    float v = 0.0f, amp = 0.55f;
-    float wavelength = width * 0.22f;
-    for (int o = 0; o < 4; ++o) {
-        v += amp *
-             (0.5f - std::abs(gradient_noise(p.x / wavelength, p.y / wavelength, seed + o * 977u)));
-        amp *= 0.45f;
-        wavelength *= 0.45f;
+class Craggy {
+  public:
+    Craggy(float width, std::uint32_t seed)
+        : width_(width),
+          noise_{NoiseCursor(seed), NoiseCursor(seed + 977u), NoiseCursor(seed + 2u * 977u),
+                 NoiseCursor(seed + 3u * 977u)} {}
+
+    float operator()(Vec2 p) {
+        float v = 0.0f, amp = 0.55f;
+        float wavelength = width_ * 0.22f;
+        for (NoiseCursor& n : noise_) {
+            v += amp * (0.5f - std::abs(n(p.x / wavelength, p.y / wavelength)));
+            amp *= 0.45f;
+            wavelength *= 0.45f;
+        }
+        return v;
     }
-    return v;
-}
+
+  private:
+    float width_;
+    NoiseCursor noise_[4];
+};
 
 void apply_feature(const TerrainFeature& f, HeightField& g, std::uint32_t seed) {
     using K = TerrainFeature::Kind;
@@ -364,18 +435,22 @@ void apply_feature(const TerrainFeature& f, HeightField& g, std::uint32_t seed) 
         case K::Valley: {
             const float half = f.width * 0.5f;
             const float amount = f.kind == K::Ridge ? f.height : -f.depth;
+            Craggy craggy(f.width, seed);
             each_sample_near(g, f.points, half, [&](float& h, Vec2 p) {
                 const float b = bump(distance_to_line(p, f.points).first / half);
+                if (b == 0.0f) return;  // beyond its foot: nothing to add
                 h += amount * b;
-                if (f.kind == K::Ridge) h += b * f.height * f.roughness * craggy(p, f.width, seed);
+                if (f.kind == K::Ridge) h += b * f.height * f.roughness * craggy(p);
             });
             break;
         }
         case K::Peak: {
             const float half = f.width * 0.5f;
+            Craggy craggy(f.width, seed);
             each_sample_near(g, f.points, half, [&](float& h, Vec2 p) {
                 const float b = bump(glm::length(p - f.points[0]) / half);
-                h += f.height * b + b * f.height * f.roughness * craggy(p, f.width, seed);
+                if (b == 0.0f) return;
+                h += f.height * b + b * f.height * f.roughness * craggy(p);
             });
             break;
         }
@@ -394,11 +469,12 @@ void apply_feature(const TerrainFeature& f, HeightField& g, std::uint32_t seed) 
         case K::Pass: {
             const std::vector<Vec2> line = densify(f.points, 20.0f);
             const std::vector<float> levels = line_levels(f, g, line);
+            const std::vector<float> at = walked_to(line);
             const float half = f.width * 0.5f;
             const float bank = std::max(f.bank, 1e-3f);
             each_sample_near(g, line, half + bank, [&](float& h, Vec2 p) {
                 const auto [d, s] = distance_to_line(p, line);
-                float level = level_along(line, levels, s);
+                float level = level_along(line, at, levels, s);
                 if (f.kind == K::River) level -= f.depth * bump(d / (half + bank * 0.5f));
                 pull(h, level, 1.0f - smooth01((d - half) / bank));
             });
@@ -438,23 +514,21 @@ float ground_noise(float x, float z, std::uint32_t seed) {
 std::pair<float, float> distance_to_line(Vec2 p, const std::vector<Vec2>& line) {
     if (line.empty()) return {0.0f, 0.0f};
     if (line.size() == 1) return {glm::length(p - line[0]), 0.0f};
-    float best = 1e30f, best_along = 0.0f, total = 0.0f;
-    std::vector<float> lengths(line.size() - 1);
-    for (std::size_t i = 0; i + 1 < line.size(); ++i)
-        total += lengths[i] = glm::length(line[i + 1] - line[i]);
-    float walked = 0.0f;
+    // One pass: the way walked to the nearest point is divided by the whole length at the end.
+    float best = 1e30f, best_walked = 0.0f, walked = 0.0f;
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
         const Vec2 a = line[i], ab = line[i + 1] - a;
+        const float length = glm::length(line[i + 1] - line[i]);
         const float len2 = glm::dot(ab, ab);
         const float t = len2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
         const float d = glm::length(p - (a + ab * t));
         if (d < best) {
             best = d;
-            best_along = total > 0.0f ? (walked + t * lengths[i]) / total : 0.0f;
+            best_walked = walked + t * length;
         }
-        walked += lengths[i];
+        walked += length;
     }
-    return {best, best_along};
+    return {best, walked > 0.0f ? best_walked / walked : 0.0f};
 }
 
 HeightField build_ground(const TerrainRecipe& r, Vec2 size, float cell) {
@@ -462,10 +536,11 @@ HeightField build_ground(const TerrainRecipe& r, Vec2 size, float cell) {
     const int d = static_cast<int>(std::round(size.y / cell)) + 1;
     const Vec2 origin = -Vec2(static_cast<float>(w - 1), static_cast<float>(d - 1)) * cell * 0.5f;
     HeightField g(w, d, cell, origin);
+    std::vector<Octave> octaves = octaves_of(r);
     for (int j = 0; j < d; ++j)
         for (int i = 0; i < w; ++i) {
             const Vec2 p = sample_point(g, i, j);
-            g.at(i, j) = noise_height(r, p.x, p.y);
+            g.at(i, j) = noise_height(octaves, p.x, p.y);
         }
     std::uint32_t seed = static_cast<std::uint32_t>(r.seed) * 2654435761u;
     for (const TerrainFeature& f : r.features) apply_feature(f, g, seed++);

@@ -2,6 +2,7 @@
 // put things on it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "engine/core/errors.hpp"
@@ -98,6 +99,40 @@ features:
     ASSERT_EQ(water.size(), 1u);
     EXPECT_GT(water[0].levels[0], flat.height_at(0, 0));
     EXPECT_LT(water[0].levels[0], flat.height_at(60, 0));
+}
+
+TEST(TerrainRecipeTest, HeightsDependOnTheirPointAloneAndStayAsTheLevelsWereLaidOut) {
+    // The noise keeps what it read last to speed up runs of samples; the heights must not
+    // depend on that. A grid twice as coarse meets the noise's cells in other runs, and still
+    // finds the very same height at the points the grids share. (A long thin ground: rows that
+    // stay in one cell of the slowest octave while the columns cross several.)
+    const TerrainRecipe r = recipe_from(R"(
+size: [200, 1200]
+cell: 2
+seed: 5
+noise: [{wavelength: 900, amplitude: 30}, {wavelength: 90, amplitude: 12}, {wavelength: 7, amplitude: 1}]
+features:
+  - {ridge: [[-90, 60], [0, 90], [90, 40]], height: 40, width: 120, roughness: 0.5}
+  - {peak: [30, -300], height: 80, width: 160}
+)");
+    const HeightField fine = engine::build_ground(r, r.size, 2.0f);
+    const HeightField coarse = engine::build_ground(r, r.size, 4.0f);
+    ASSERT_EQ(fine.width(), 2 * coarse.width() - 1);
+    ASSERT_EQ(fine.depth(), 2 * coarse.depth() - 1);
+    int differing = 0;
+    for (int j = 0; j < coarse.depth(); ++j)
+        for (int i = 0; i < coarse.width(); ++i)
+            differing += fine.sample(2 * i, 2 * j) != coarse.sample(i, j);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(fine.range().second - fine.range().first, 60.0f);  // the features are there
+    // And the heights are those the levels were laid out on, to the bit.
+    std::uint64_t digest = 14695981039346656037ull;
+    for (float h : fine.heights()) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &h, sizeof bits);
+        digest = (digest ^ bits) * 1099511628211ull;
+    }
+    EXPECT_EQ(digest, 0x5b0863bb157ec2e3ull);
 }
 
 TEST(TerrainRecipeTest, MaterialsGoBySlopeAndHeightInMetres) {
