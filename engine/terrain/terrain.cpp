@@ -122,9 +122,18 @@ TerrainMaterial Terrain::material_at(Vec3 world) const {
 }
 
 std::vector<Terrain*> Terrain::all() {
+    // Followers ask every frame: the scene is scanned again only when objects or components
+    // came or went.
+    static std::uint64_t version = ~std::uint64_t{0};
+    static std::vector<Terrain*> found;
+    Runtime& rt = runtime();
+    if (version != rt.structure_version()) {
+        version = rt.structure_version();
+        found = rt.find_components<Terrain>();
+    }
     std::vector<Terrain*> out;
-    for (Terrain* t : runtime().find_components<Terrain>(false))
-        if (t->enabled() && t->ground_) out.push_back(t);
+    for (Terrain* t : found)
+        if (t->object().active_in_hierarchy() && t->enabled() && t->ground_) out.push_back(t);
     return out;
 }
 

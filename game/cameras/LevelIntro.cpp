@@ -12,7 +12,16 @@ void CamDummyDelay::describe(engine::RecordBuilder<CamDummyDelay>& r) {
 }
 
 bool LevelIntro::any_running() {
-    for (LevelIntro* intro : engine::runtime().find_components<LevelIntro>())
+    // Asked every frame while the last viewpoint holds: the scene is scanned again only when
+    // objects or components came or went.
+    static std::uint64_t version = ~std::uint64_t{0};
+    static std::vector<LevelIntro*> intros;
+    engine::Runtime& rt = engine::runtime();
+    if (version != rt.structure_version()) {
+        version = rt.structure_version();
+        intros = rt.find_components<LevelIntro>();
+    }
+    for (LevelIntro* intro : intros)
         if (intro->running_ && intro->is_active_and_enabled()) return true;
     return false;
 }
