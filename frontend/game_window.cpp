@@ -269,6 +269,10 @@ void GameWindow::draw() {
     m.times.present = seconds_since(t);
 }
 
+void GameWindow::skip_draw() {
+    engine::audio_frame(engine::runtime().real_time());
+}
+
 bool GameWindow::closed() const {
     return impl_->closed;
 }
