@@ -196,6 +196,7 @@ constexpr std::string_view kMagic = "RLCC";
 constexpr std::uint32_t kFormat = 1;
 constexpr char kParsed = 'D';
 constexpr char kChecked = 'C';
+constexpr char kMade = 'M';
 // Build folders kept side by side (a release and a sanitizer build, say), and entries per folder.
 constexpr size_t kBuildsKept = 4;
 constexpr size_t kEntriesKept = 1024;
@@ -286,6 +287,14 @@ void ContentCache::mark_passed(const Digest& set) const {
     // Keep the folder small: old content sets' entries, and other builds' folders, go.
     prune(folder_, kEntriesKept);
     prune(fs::path(folder_).parent_path(), kBuildsKept, folder_);
+}
+
+std::optional<std::string> ContentCache::load_made(const Digest& key) const {
+    return read_entry(hex_of(key) + ".made", kMade);
+}
+
+void ContentCache::store_made(const Digest& key, std::string_view bytes) const {
+    write_entry(hex_of(key) + ".made", kMade, bytes);
 }
 
 std::string default_build_key() {

@@ -59,6 +59,11 @@ class ContentCache {
     /// True when the content set with that digest passed the full check under this build.
     bool passed(const Digest& set) const;
     void mark_passed(const Digest& set) const;
+    /// Bytes made from content (a collision tree, a ground) kept under a key of the maker's
+    /// choosing (the digest of what they were made from), when an intact entry exists. The
+    /// bytes are only known to be those stored under this build: a reader checks what it needs.
+    std::optional<std::string> load_made(const Digest& key) const;
+    void store_made(const Digest& key, std::string_view bytes) const;
 
     /// The folder of this build's entries.
     const std::string& folder() const { return folder_; }
@@ -70,6 +75,9 @@ class ContentCache {
     std::string build_key_;
     std::string folder_;
 };
+
+/// The cache the runtime keeps content in (Runtime::set_content_cache), or nullptr.
+const ContentCache* content_cache_in_use();
 
 /// The default build key: what tells one build of the game from another (the running
 /// executable file, and the classes, fields, operations and messages it registers).

@@ -18,13 +18,23 @@ Digest file_key(const std::string& label, const std::string& bytes) {
 
 }  // namespace
 
+namespace {
+const ContentCache* g_cache_in_use = nullptr;
+}  // namespace
+
+const ContentCache* content_cache_in_use() {
+    return g_cache_in_use;
+}
+
 void Runtime::set_content_cache(const std::string& dir, const std::string& build_key) {
     if (dir.empty()) {
         impl_->content_cache.reset();
+        g_cache_in_use = nullptr;
         return;
     }
     impl_->content_cache =
         std::make_unique<ContentCache>(dir, build_key.empty() ? default_build_key() : build_key);
+    g_cache_in_use = impl_->content_cache.get();
 }
 
 Data Runtime::parse_content(const std::string& rel, const std::string& bytes) {

@@ -795,7 +795,7 @@ void Runtime::reset_for_tests() {
     impl_->template_cache.clear();
     impl_->start_queue.clear();
     for (PassList& p : impl_->passes) p.clear();
-    impl_->content_cache.reset();
+    set_content_cache("");  // and forgets it as the cache in use
     impl_->parsed_keys.clear();
     pending_scene_.clear();
     time_scale_ = 1.0f;

@@ -66,6 +66,15 @@ struct Entry {
     ColliderSlot* collider_at(int index) const;
 };
 
+/// A triangle tree read back from the content cache, living in the bytes it was read into.
+struct KeptBvh {
+    void* bytes = nullptr;
+    btOptimizedBvh* bvh = nullptr;
+    struct Free {
+        void operator()(KeptBvh* k) const;
+    };
+};
+
 /// A built shape and the data it points into (kept together: Bullet keeps raw pointers).
 struct ShapeData {
     // The data first: members go in reverse order, and the shape points into the data.
@@ -73,10 +82,15 @@ struct ShapeData {
     std::vector<int> indices;
     std::vector<float> heights;
     std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    std::unique_ptr<KeptBvh, KeptBvh::Free> kept_bvh;  // the tree of a mesh, when read back
     std::unique_ptr<btCollisionShape> shape;          // nullptr when the data makes no shape
     btTransform offset = btTransform::getIdentity();  // shape frame in the object's frame
     ShapeKey key;
 };
+
+/// The triangle mesh shape of d's mesh: its tree read back from the content cache when this
+/// build made it for the same triangles before, else built (and kept there for next time).
+std::unique_ptr<btBvhTriangleMeshShape> make_triangle_tree(ShapeData& d);
 
 struct ColliderSlot {
     Collider* collider = nullptr;

@@ -565,7 +565,7 @@ ShapeData PhysicsWorld::build_shape(const Collider& c, bool hull) const {
                 static_cast<int>(d.indices.size() / 3), d.indices.data(),
                 static_cast<int>(3 * sizeof(int)), nv, d.vertices.data(),
                 static_cast<int>(3 * sizeof(btScalar)));
-            d.shape = std::make_unique<btBvhTriangleMeshShape>(d.mesh.get(), true);
+            d.shape = physics_detail::make_triangle_tree(d);
             break;
         }
         case 5: {

@@ -1,8 +1,13 @@
 // Colliders, rigid bodies, contacts, triggers and ray casts, stepped headless.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <unistd.h>
 
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/core/content_cache.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -630,6 +635,87 @@ TEST_F(PhysicsTest, SteppingIsDeterministic) {
     // The pile did move: this is not a world that never steps.
     EXPECT_LT(first[1], 1.0f + 1.1f * 0 + 0.01f);
     EXPECT_LT(first[7 * 11 + 1], 1.0f + 1.1f * 11 - 1.0f);
+}
+
+// --- triangle trees kept in the content cache ----------------------------------------------
+
+class KeptTreeTest : public PhysicsTest {
+  protected:
+    void SetUp() override {
+        PhysicsTest::SetUp();
+        dir = std::filesystem::temp_directory_path() /
+              ("ridgeline-kept-tree-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        rt().set_content_cache(dir.string(), "test build");
+    }
+    void TearDown() override {
+        PhysicsTest::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+
+    /// A bumpy sheet of 24,200 triangles (enough to be kept), made and thrown away again; what
+    /// a fan of rays finds on it.
+    std::vector<Vec3> hits_on_sheet() {
+        std::vector<Vec3> v;
+        std::vector<int> idx;
+        constexpr int n = 111;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                v.push_back(Vec3(i * 0.5f, std::sin(i * 0.7f) * std::cos(j * 0.3f), j * 0.5f));
+        for (int j = 0; j + 1 < n; ++j)
+            for (int i = 0; i + 1 < n; ++i) {
+                const int a = j * n + i;
+                idx.insert(idx.end(), {a, a + n, a + 1, a + 1, a + n, a + n + 1});
+            }
+        Object& sheet = make_object("Sheet");
+        sheet.add_component<engine::MeshCollider>()->set_mesh(v, idx);
+        std::vector<Vec3> out;
+        for (int k = 0; k < 40; ++k) {
+            const Vec3 from(k * 1.3f + 0.1f, 5.0f, 50.0f - k * 1.1f);
+            const auto hit = Physics::raycast(from, glm::normalize(Vec3(0.3f, -1.0f, 0.2f)));
+            out.push_back(hit ? hit->point : Vec3(-1.0f));
+        }
+        rt().destroy(sheet);
+        step();  // gone at the end of the frame
+        return out;
+    }
+    std::vector<std::filesystem::path> kept() const {
+        std::vector<std::filesystem::path> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+            if (e.path().extension() == ".made") out.push_back(e.path());
+        return out;
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(KeptTreeTest, ATreeReadBackFindsWhatTheBuiltOneFoundAndAForgedOneIsBuiltAgain) {
+    const std::vector<Vec3> built = hits_on_sheet();
+    ASSERT_EQ(kept().size(), 1u);
+    for (const Vec3& p : built) ASSERT_GE(p.y, -1.0f);  // every ray meets the sheet
+    const std::string name = kept()[0].stem().string();
+    engine::Digest key{};
+    for (size_t i = 0; i < key.size(); ++i) key[i] = std::stoi(name.substr(2 * i, 2), nullptr, 16);
+    const engine::ContentCache cache(dir.string(), "test build");
+    const std::string good = *cache.load_made(key);
+
+    // Read back (not built and stored again: a tree's bytes hold addresses of the moment, so
+    // a stored rebuild would differ), it finds the very same points.
+    EXPECT_EQ(hits_on_sheet(), built);
+    EXPECT_TRUE(cache.load_made(key) == good);
+
+    // Entries the cache vouches for (this build stored them) but whose tree does not hold
+    // together: cut short, nodes pointing anywhere. Each is built again, and kept anew.
+    std::string scrambled = good;
+    std::memset(scrambled.data() + scrambled.size() / 2, 0x7f, scrambled.size() / 2);
+    for (const std::string& forged : {good.substr(0, 40), good.substr(0, good.size() - 16),
+                                      scrambled}) {
+        cache.store_made(key, forged);
+        EXPECT_EQ(hits_on_sheet(), built) << forged.size() << " bytes";
+        const auto again = cache.load_made(key);
+        EXPECT_TRUE(again && again->size() == good.size() && *again != forged)
+            << forged.size() << " bytes";
+    }
 }
 
 }  // namespace
