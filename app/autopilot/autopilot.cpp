@@ -270,6 +270,7 @@ class Pilot {
         killed_.clear();
         tracked_.clear();
         blocked_time_ = 0.0f;
+        unaimed_time_ = 0.0f;
         // The intro flies over; then the Play button starts the level.
         // Play counts once the intro has handed over (the level's objectives exist, the game
         // holds still): pressed any earlier it would be spent on nothing.
@@ -454,7 +455,10 @@ class Pilot {
             const Vec3 from = pos + Vec3{0.0f, 0.9f, 0.0f};
             const Vec3 to = from + dir * std::min(dist, 3.0f);
             auto hit = first_hit(from, to);
-            if (!hit || (goal_object && is_within(hit->object.get(), *goal_object))) {
+            // The ground ahead is walked over, up a slope as on the level: only what stands on
+            // it is in the way.
+            const bool ground = hit && hit->object && hit->object->get_component<engine::Terrain>();
+            if (!hit || ground || (goal_object && is_within(hit->object.get(), *goal_object))) {
                 heading = base + off;
                 break;
             }
@@ -484,8 +488,16 @@ class Pilot {
         // Fire once the crosshair is on it (the window's hands turn the aim over frames).
         auto* motor = pc->get_component<kit::CharacterMotor>();
         kit::Gun* gun = motor ? motor->current_gun() : nullptr;
-        if (gun && gun->can_fire() && engine::runtime().time_scale() >= 0.2f && on_target(whole))
+        if (!gun || !gun->can_fire() || engine::runtime().time_scale() < 0.2f) return;
+        if (on_target(whole)) {
+            unaimed_time_ = 0.0f;
             hands_.fire();
+            return;
+        }
+        // The way to it looked open, yet the crosshair never settles on it (the shot grazes the
+        // top of cover): step in, as when it is hidden.
+        unaimed_time_ += engine::runtime().delta_time();
+        if (unaimed_time_ > 2.0f) walk_to(aim, &whole);
     }
 
     /// One frame of play: what the current objective asks, done with the player's inputs.
@@ -543,6 +555,7 @@ class Pilot {
     kit::Gun* gun_ = nullptr;  // the gun whose shots are being counted, and its count then
     int gun_shots_ = 0;
     float blocked_time_ = 0.0f;
+    float unaimed_time_ = 0.0f;  // the gun ready and the target open, but not under the crosshair
     std::set<engine::Id> tracked_;
     std::set<engine::Id> killed_;
 };
