@@ -131,8 +131,12 @@ void BM_StartUp(benchmark::State& state) {
     const bool first_frame = state.range(2) != 0;
     const fs::path dir = content(copies);
     const fs::path data = scratch("data");
-    const std::vector<std::string> args{"--headless",         "--content", dir.string(),
-                                        "--data-dir",         data.string(), "--script",
+    const std::vector<std::string> args{"--headless",
+                                        "--content",
+                                        dir.string(),
+                                        "--data-dir",
+                                        data.string(),
+                                        "--script",
                                         script(first_frame).string()};
     const fs::path warm_cache = scratch("cache-warm-x" + std::to_string(copies));
     if (warm && run_game(args, warm_cache) != 0) state.SkipWithError("the priming run failed");

@@ -16,14 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] % 2 == 0) {
         if (auto tree = engine::decode_data(rest, "content/fuzz.yaml"))
-            if (engine::encode_data(*tree) != rest) fuzz_support::fail("a form read back differently");
+            if (engine::encode_data(*tree) != rest)
+                fuzz_support::fail("a form read back differently");
         return 0;
     }
     static const std::filesystem::path dir = fuzz_support::scratch_dir("content_cache");
     const engine::ContentCache cache(dir.string(), "fuzz build");
     const engine::Digest key = engine::digest_of("the entry");
-    fuzz_support::write_file(std::filesystem::path(cache.folder()) / (engine::hex_of(key) + ".data"), rest);
-    fuzz_support::write_file(std::filesystem::path(cache.folder()) / (engine::hex_of(key) + ".checked"), rest);
+    fuzz_support::write_file(
+        std::filesystem::path(cache.folder()) / (engine::hex_of(key) + ".data"), rest);
+    fuzz_support::write_file(
+        std::filesystem::path(cache.folder()) / (engine::hex_of(key) + ".checked"), rest);
     (void)cache.load(key, "content/fuzz.yaml");
     (void)cache.passed(key);
     return 0;

@@ -35,6 +35,7 @@ void Gun::describe(engine::TypeBuilder<Gun>& t) {
     t.field("impact_wood", &Gun::impact_wood);
     t.field("impact_metal", &Gun::impact_metal);
     t.field("impact_flesh", &Gun::impact_flesh);
+    t.field("shots", &Gun::shots_);  // shots fired so far (read it; the gun counts)
     t.op("fire", &Gun::fire_op);
 }
 ENGINE_REGISTER_COMPONENT(Gun)

@@ -115,14 +115,12 @@ void ThirdPersonCamera::on_update() {
     // The followed character stands in the view: its own colliders do not count.
     engine::Object& o = object();
     engine::Object* self = target.get();
-    GotEnemy = false;
-    for (auto& hit :
-         engine::Physics::raycast_all(o.position(), o.forward(), hit_distance, hit_layers)) {
-        engine::Object* h = hit.object.get();
-        if (!h || (self && part_of(*h, *self))) continue;
-        GotEnemy = h->compare_tag("Enemy");
-        break;
-    }
+    const auto hit =
+        self ? engine::Physics::raycast_ignoring(*self, o.position(), o.forward(), hit_distance,
+                                                 hit_layers)
+             : engine::Physics::raycast(o.position(), o.forward(), hit_distance, hit_layers);
+    engine::Object* h = hit ? hit->object.get() : nullptr;
+    GotEnemy = h && h->compare_tag("Enemy");
 }
 
 float ThirdPersonCamera::body_clearance() const {

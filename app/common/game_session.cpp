@@ -24,6 +24,7 @@
 #include "frontend/audio_output.hpp"
 #include "game/ads/AdIDs.hpp"
 #include "game/ads/game_settings.hpp"
+#include "game/controls/player_settings.hpp"
 #include "game/objectives/game_random.hpp"
 
 namespace app {
@@ -109,6 +110,9 @@ std::optional<int> GameSession::start(const AppOptions& o) {
         engine::set_store(engine::open_store_file(data_dir_ + "/store.sqlite"));
     }
     engine::load_audio_volumes(engine::store());
+
+    // The player's settings (controls, keys, the window) as the last run left them.
+    load_player_settings(engine::store());
 
     engine::set_offline(o.offline);
     if (o.seed) {

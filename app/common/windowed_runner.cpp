@@ -2,19 +2,27 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <thread>
 
 #include "app/autopilot/autopilot.hpp"
 #include "app/autopilot/hands.hpp"
 #include "app/common/game_session.hpp"
 #include "app/common/headless_runner.hpp"
+#include "app/replay/level_recorder.hpp"
+#include "app/replay/replay_player.hpp"
+#include "app/common/window_commands.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/platform/display.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/render/quality.hpp"
 #include "frontend/frame_stats.hpp"
 #include "frontend/game_window.hpp"
+#include "game/objectives/game_random.hpp"
 
 namespace app {
 namespace {
@@ -35,7 +43,10 @@ class WindowHooks {
         };
         h.render = [this] {
             if (previous_render_) previous_render_();
-            window_.draw();
+            if (engine::Console::skipping_frames())
+                window_.skip_draw();
+            else
+                window_.draw();
         };
     }
     ~WindowHooks() {
@@ -49,14 +60,25 @@ class WindowHooks {
     std::function<void()> previous_input_, previous_render_;
 };
 
+double cpu_seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 /// Runs one frame of real_dt seconds and adds its times to stats.
 void timed_step(frontend::GameWindow& window, float real_dt, frontend::FrameStats& stats) {
+    const double process = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double own = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
     const auto start = Clock::now();
     engine::runtime().step(real_dt);
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
+    stats.add_cpu(cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process,
+                  cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - own);
     const auto t = window.last_draw_times();
     stats.add(total, std::max(0.0, total - t.render - t.ui - t.present), t.render, t.ui);
-    stats.add_passes(window.renderer().pass_times(), window.renderer().last_draw_count());
+    const frontend::Renderer& r = window.renderer();
+    stats.add_passes(r.pass_times(), r.last_draw_count(), r.last_triangle_count());
 }
 
 bool should_stop(const frontend::GameWindow& window) {
@@ -86,6 +108,10 @@ class FrameClock {
 }  // namespace
 
 int run_windowed(const AppOptions& o, std::ostream& out) {
+    // A replay that this build cannot play is refused before any window opens.
+    Replay replay;
+    if (!o.replay_file.empty())
+        if (auto status = load_replay(o, out, replay)) return *status;
     frontend::WindowSettings settings;
     settings.width = o.window_width;
     settings.height = o.window_height;
@@ -93,16 +119,23 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     settings.screenshots = o.screenshots;
     // A benchmark counts frames as fast as they come, each part finished before the next; a
     // fixed frame time runs them as fast as they come too.
-    settings.vsync = o.bench_frames == 0 && !o.fixed_dt;
+    settings.keep_vsync = o.bench_frames > 0 || o.fixed_dt;
+    settings.vsync = !settings.keep_vsync;
     settings.finish_each_part = o.bench_frames > 0;
     std::string why;
     auto window = frontend::GameWindow::open(settings, why);
     if (!window) {
         // Without a display the game still shows itself working: a script runs headless, and
         // a plain start plays level 0 by itself.
-        if (o.autoplay && o.input == "window") {
-            out << "error: --input window needs the game's window, and there is none (" << why
-                << ")\n"
+        if (!o.replay_file.empty()) {
+            out << "No display for the game's window (" << why
+                << "); the replay plays headless instead.\n"
+                << std::flush;
+            return run_replay(o, out);
+        }
+        if (o.autoplay && !o.input.empty() && o.input != "direct") {
+            out << "error: --input " << o.input << " needs the game's window, and there is none ("
+                << why << ")\n"
                 << std::flush;
             return engine::kConsoleBadInput;
         }
@@ -132,6 +165,9 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     if (o.bench_frames > 0) window->renderer().enable_pass_timing(true);
     GameSession session(out);
     if (auto status = session.start(o)) return *status;
+    // The session has read the player's settings: the window takes their display on its first
+    // frame, unless the command line chose the window's shape.
+    if (o.window_size_given || o.fullscreen) window->keep_display_as_opened();
     engine::Platform::set_windowed(true);
     if (!o.quality.empty()) engine::save_graphics_preset(o.quality);
     WindowHooks hooks(*window);
@@ -141,6 +177,27 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
 
     FrameClock clock(o);
     frontend::FrameStats stats;
+    if (!o.replay_file.empty()) {
+        // The recorded frames at the pace they were played; the devices are not the game's.
+        window->set_devices_ignored(true);
+        const auto began = Clock::now();
+        double played = 0.0;
+        auto step = [&](float dt) {
+            if (should_stop(*window)) return false;
+            timed_step(*window, dt, stats);
+            print_messages();
+            played += dt;
+            std::this_thread::sleep_until(began + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(played)));
+            return !should_stop(*window);
+        };
+        return play_replay(replay, out, step);
+    }
+    // Every level played is recorded as a replay.
+    const bool records = o.script.empty() && o.bench_frames == 0;
+    std::optional<LevelRecorder> recorder;
+    if (records)
+        recorder.emplace(session.data_dir(), o.seed.value_or(GameRandom::kDefaultSeed), out);
     if (o.autoplay) {
         // The game plays itself in the window: with the window's events by default, as a
         // person plays.
@@ -150,7 +207,12 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
             print_messages();
             return !should_stop(*window);
         };
-        auto hands = o.input == "direct" ? direct_hands() : window_hands(*window, step);
+        // Direct hands' commands go into the replay; the window's events are its input.
+        auto direct = direct_hands();
+        auto hands = o.input == "direct"     ? recorder->recording(*direct)
+                     : o.input == "keyboard" ? keyboard_hands(*window, step)
+                     : o.input == "gamepad"  ? gamepad_hands(*window, step, out)
+                                             : window_hands(*window, step);
         const int status = run_autoplay(o, out, step, *hands);
         out.flush();
         return status;
@@ -168,6 +230,7 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
                 shown->request_screenshot(args[0]);
                 engine::runtime().step(dt);
             });
+        WindowCommands commands(*window, o.dt);
         engine::Console console(out, o.dt);
         console.set_quit_check([&window]() -> std::optional<int> {
             if (engine::Platform::quit_requested()) return engine::Platform::exit_code();

@@ -57,7 +57,7 @@ void put_text(std::string& out, std::string_view s) {
 /// Reads little-endian numbers and texts from bytes; any read past the end fails the reader,
 /// and every read after that returns zeros.
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}
     bool ok() const { return ok_; }
     bool at_end() const { return pos_ == bytes_.size(); }
@@ -79,7 +79,7 @@ public:
     std::string_view text() { return raw(u32()); }
     void fail() { ok_ = false; }
 
-private:
+  private:
     bool take(size_t n) {
         if (!ok_ || n > left()) {
             ok_ = false;

@@ -30,14 +30,14 @@ std::string hex_of(const Digest& d);
 
 /// Digests fed one after the other, each part length-prefixed (so "ab"+"c" and "a"+"bc" differ).
 class DigestBuilder {
-public:
+  public:
     DigestBuilder& add(std::string_view part);
     DigestBuilder& add(const Digest& d) {
         return add(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
     }
     Digest finish() const { return digest_of(buffer_); }
 
-private:
+  private:
     std::string buffer_;
 };
 
@@ -47,7 +47,7 @@ std::string encode_data(const Data& d);
 std::optional<Data> decode_data(std::string_view bytes, const std::string& file);
 
 class ContentCache {
-public:
+  public:
     /// A cache in dir for the build named by build_key (the folder is made when first written).
     ContentCache(std::string dir, std::string build_key);
 
@@ -63,7 +63,7 @@ public:
     /// The folder of this build's entries.
     const std::string& folder() const { return folder_; }
 
-private:
+  private:
     std::optional<std::string> read_entry(const std::string& name, char kind) const;
     void write_entry(const std::string& name, char kind, std::string_view payload) const;
 

@@ -58,7 +58,8 @@ std::optional<std::map<std::string, Digest, std::less<>>> content_files(
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(dir + "/templates", ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        if (it->path().extension() == ".yaml" && !add("templates/" + it->path().filename().string()))
+        if (it->path().extension() == ".yaml" &&
+            !add("templates/" + it->path().filename().string()))
             return std::nullopt;
     return files;
 }

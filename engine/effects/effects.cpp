@@ -125,6 +125,8 @@ const Effect& Effects::spawn(Effect e) {
         e.duration = glm::length(e.end - e.position) / kTracerSpeed + 0.03f;
     else if (e.duration <= 0.0f)
         e.duration = effect_duration(e.kind, e.scale);
+    // Nothing may draw them (headless): the ended ones go as new ones come.
+    live(e.start);
     list().push_back(e);
     return list().back();
 }
@@ -221,6 +223,14 @@ void effect_particles(const Effect& e, double now, std::vector<Particle>& out) {
                   Vec4(0.5f, 0.05f, 0.05f, 0.45f), 1.0f, false, out, 100);
             break;
         case EffectKind::Explosion: {
+            Effect up = e;
+            up.direction = Vec3(0, 1, 0);
+            // Smoke first, behind the flame: it rises out of the fire once the flash is over.
+            const std::size_t smoke_from = out.size();
+            spray(up, std::max(0.0f, t - 0.15f), f, {12, 1.0f, 3.0f, 1.5f, 0.8f, 0.6f}, 0.8f,
+                  1.4f, 4.0f, Vec4(0.2f, 0.19f, 0.18f, 0.55f), 1.0f, false, out, 300);
+            const float rise = glm::smoothstep(0.1f, 0.6f, t);
+            for (std::size_t i = smoke_from; i < out.size(); ++i) out[i].color.a *= rise;
             const float fire = std::clamp(f / 0.35f, 0.0f, 1.0f);
             if (fire < 1.0f)
                 for (int i = 0; i < 18; ++i) {
@@ -228,19 +238,19 @@ void effect_particles(const Effect& e, double now, std::vector<Particle>& out) {
                              rnd(e.seed, i, 2) - 0.5f);
                     dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : Vec3(0, 1, 0);
                     const Vec3 v0 = dir * (3.0f + 5.0f * rnd(e.seed, i, 3)) * s;
-                    const Vec3 hot(1.0f, 0.85f, 0.4f), dark(0.6f, 0.15f, 0.05f);
+                    // Flame covers what is behind it (added up, a ball of it would burn
+                    // white against the sky); a few hot cores glow in it.
+                    const Vec3 hot(1.0f, 0.62f, 0.18f), dark(0.45f, 0.12f, 0.05f);
                     const Vec3 c = glm::mix(hot, dark, fire);
-                    out.push_back({flight(e.position, v0, 3.0f, 1.5f, t),
-                                   (0.8f + 2.5f * std::sqrt(fire)) * s,
-                                   Vec4(c, fade(fire, 1.0f)), true});
+                    const Vec3 at = flight(e.position, v0, 3.0f, 1.5f, t);
+                    const float size = (0.8f + 2.5f * std::sqrt(fire)) * s;
+                    out.push_back({at, size, Vec4(c, 0.85f * fade(fire, 1.0f)), false});
+                    if (i % 4 == 0)
+                        out.push_back({at, size * 0.5f,
+                                       Vec4(1.0f, 0.8f, 0.35f, 0.6f * fade(fire, 2.0f)), true});
                 }
-            Effect debris = e;
-            debris.direction = Vec3(0, 1, 0);
-            spray(debris, t, f, {14, 6.0f, 14.0f, 6.0f, 0.5f, -9.8f}, 0.1f, 0.2f, 0.0f,
+            spray(up, t, f, {14, 6.0f, 14.0f, 6.0f, 0.5f, -9.8f}, 0.1f, 0.2f, 0.0f,
                   Vec4(0.12f, 0.1f, 0.08f, 1.0f), 0.5f, false, out, 200);
-            const float st = std::max(0.0f, t - 0.15f);
-            spray(debris, st, f, {12, 1.0f, 3.0f, 1.5f, 0.8f, 0.6f}, 0.8f, 1.4f, 4.0f,
-                  Vec4(0.2f, 0.19f, 0.18f, 0.55f), 1.0f, false, out, 300);
             break;
         }
     }
@@ -251,9 +261,14 @@ void effect_particles(const Effect& e, double now, std::vector<Particle>& out) {
 void ParticleBurst::describe(TypeBuilder<ParticleBurst>& t) {
     t.field("kind", &ParticleBurst::kind);
     t.field("scale", &ParticleBurst::scale);
+    t.op("play", &ParticleBurst::play);
 }
 
 void ParticleBurst::on_enable() {
+    play();
+}
+
+void ParticleBurst::play() {
     const std::optional<EffectKind> k = effect_from_name(kind);
     if (!k) throw MissingReference("ParticleBurst: no effect named '" + kind + "'");
     Effect e;

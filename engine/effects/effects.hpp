@@ -60,8 +60,9 @@ struct Streak {
 /// The process-wide list of effects.
 class Effects {
   public:
-    /// Starts an effect now (start and duration filled in from its kind when left at 0 / its
-    /// default; a seed of 0 takes the next one in turn). Returns the effect as stored.
+    /// Starts an effect now (start and duration filled in from its kind when left at 0; a seed
+    /// of 0 takes the next one in turn) and drops the ended ones. Returns the effect as stored,
+    /// valid until the next spawn or live().
     static const Effect& spawn(Effect e);
     /// The effects playing at game time now (ended ones are dropped).
     static const std::vector<Effect>& live(double now);
@@ -83,6 +84,8 @@ class ParticleBurst : public Component {
   public:
     std::string kind = "dust";  // an effect name
     float scale = 1.0f;
+    /// Starts its effect now at its object (also bound as the operation "play").
+    void play();
     static void describe(TypeBuilder<ParticleBurst>& t);
 
   protected:

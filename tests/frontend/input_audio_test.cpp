@@ -46,12 +46,47 @@ TEST_F(InputMapperTest, KeysPointerAndWheelBecomeTheEngineAxes) {
     EXPECT_FLOAT_EQ(Input::get_axis("Vertical"), 1.0f);
 }
 
-TEST_F(InputMapperTest, TheGameKeysAreMapped) {
+TEST_F(InputMapperTest, EveryKeyTheGameCanBindIsMappedBothWaysAndOthersAreNot) {
+    for (int i = 0; i < static_cast<int>(Key::Count); ++i) {
+        const Key k = static_cast<Key>(i);
+        EXPECT_EQ(frontend::key_for_sdl(frontend::sdl_key_for(k)), k) << engine::key_name(k);
+        EXPECT_EQ(engine::key_from_name(engine::key_name(k)), k) << engine::key_name(k);
+    }
     EXPECT_EQ(frontend::key_for_sdl('w'), Key::W);
-    EXPECT_EQ(frontend::key_for_sdl('z'), Key::Z);
     EXPECT_EQ(frontend::key_for_sdl(27), Key::Escape);
     EXPECT_EQ(frontend::key_for_sdl(SDLK_AC_BACK), Key::Escape);  // a device's back key
-    EXPECT_FALSE(frontend::key_for_sdl('q').has_value());
+    EXPECT_EQ(frontend::key_for_sdl(SDLK_KP_ENTER), Key::Return);
+    EXPECT_FALSE(frontend::key_for_sdl(SDLK_F5).has_value());
+    for (int b = 0; b < static_cast<int>(engine::PadButton::Count); ++b) {
+        const auto pb = static_cast<engine::PadButton>(b);
+        EXPECT_EQ(frontend::pad_button_for_sdl(frontend::sdl_pad_button_for(pb)), pb);
+    }
+    EXPECT_FALSE(frontend::pad_button_for_sdl(SDL_CONTROLLER_BUTTON_GUIDE).has_value());
+}
+
+TEST_F(InputMapperTest, PadsBecomeTheEngineAxesAndButtonsAndLetGoWhenUnplugged) {
+    input.set_pads(2);
+    input.pad_axis(0, frontend::PadAxis::LeftY, -32768);  // pushed up, as SDL reports it
+    input.pad_axis(1, frontend::PadAxis::RightX, 16384);
+    input.pad_axis(1, frontend::PadAxis::RightTrigger, 32767);
+    input.pad_button(0, engine::PadButton::A, true);
+    input.pad_button(1, engine::PadButton::A, true);
+    input.apply();
+    EXPECT_TRUE(Input::pad_connected());
+    EXPECT_FLOAT_EQ(Input::get_axis("Pad Left Y"), 1.0f) << "up is positive";
+    EXPECT_NEAR(Input::get_axis("Pad Right X"), 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(Input::get_axis("Pad Right Trigger"), 1.0f);
+    // A button two pads hold is held until both let go; a pad unplugged lets go of everything.
+    input.pad_button(0, engine::PadButton::A, false);
+    EXPECT_TRUE(Input::get_pad_button(engine::PadButton::A));
+    input.pad_removed(1);
+    input.set_pads(1);
+    input.apply();
+    EXPECT_FALSE(Input::get_pad_button(engine::PadButton::A));
+    EXPECT_FLOAT_EQ(Input::get_axis("Pad Right X"), 0.0f);
+    EXPECT_FLOAT_EQ(Input::get_axis("Pad Left Y"), 1.0f);
+    input.set_pads(0);
+    EXPECT_FALSE(Input::pad_connected());
 }
 
 TEST_F(InputMapperTest, APressOnTheInterfaceIsTheInterfacesAndEveryOtherPressIsTheGames) {

@@ -126,6 +126,12 @@ TEST_F(SceneViewTest, ASmallBodyTheCameraIsInsideIsLeftOutBigOnesStay) {
     EXPECT_EQ(d[0].mesh->name, "building");
     camera->object().set_local_position({0, 0, -5});  // behind the player: both seen
     EXPECT_EQ(drawn().size(), 2u);
+    // The scope's eye sits off the hunter's shoulder, above his rifle: he is left out too.
+    camera->object().set_local_position({0.9f, 0.2f, 0.1f});
+    model("Hunter", "hunter").set_local_position({0, -1.5f, 0});
+    d = drawn();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].mesh->name, "building");
 }
 
 TEST_F(SceneViewTest, TheTopFullCameraHidesTheOnesBelowOverlaysStayOnTop) {
@@ -179,6 +185,7 @@ TEST_F(SceneViewTest, ARiggedModelIsOneSkinnedMeshPosedByItsAnimatorOrItsRagdoll
     auto* rag = parts.get_component<engine::RagdollRig>();
     ASSERT_FALSE(rag->bones().empty());
     engine::Object& head = *rag->bones()[static_cast<std::size_t>(rig.skeleton().find("head"))];
+    rag->pose_bones();
     head.get_component<engine::Rigidbody>()->set_kinematic(false);
     head.set_position(deer.transform_point(engine::Vec3(0.4f, 0.3f, 1.2f)));
     step(1);

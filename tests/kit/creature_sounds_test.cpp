@@ -106,3 +106,19 @@ TEST_F(CreatureSoundsTest, HeadlessItDoesNothing) {
 }
 
 }  // namespace kit_test
+
+namespace kit_test {
+
+TEST_F(CreatureSoundsTest, APoacherWhoSeesTheHunterShoutsOnce) {
+    auto* ai = deer->add_component<kit::AIController>();
+    ai->sight_distance = 0.0f;  // sees nobody by himself
+    step(10);
+    EXPECT_TRUE(ear->of("alarm").empty());
+    ai->alert();
+    step(2);
+    ASSERT_EQ(ear->of("alarm").size(), 1u);
+    step(60);
+    EXPECT_EQ(ear->of("alarm").size(), 1u) << "once, while he stays aware";
+}
+
+}  // namespace kit_test

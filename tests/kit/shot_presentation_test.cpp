@@ -182,6 +182,23 @@ TEST_F(ShotPresentation, RecoilKicksTheViewUpSettlesAndDipsWithTheBolt) {
     EXPECT_NEAR(glm::dot(cam().object().forward(), aimed), 1.0f, 1e-5f) << "back on the aim";
 }
 
+TEST_F(ShotPresentation, APoachersShotIsHeardFromHisRifleAndLandsWhereItLands) {
+    engine::Object& p = player();
+    engine::Object& poacher = character("Poacher", {0.0f, 0.0f, 40.0f});
+    kit::Gun& g = arm(poacher, 2.0f);
+    g.report = named_clip("enemy_report");
+    g.impact_flesh = named_clip("flesh");
+    engine::AudioMixer::get().set_listener(cam().object().position(), cam().object().rotation());
+    ASSERT_TRUE(g.fire_at(p.position() + engine::Vec3(0.0f, 1.0f, 0.0f)));
+    ASSERT_EQ(ear->of("enemy_report").size(), 1u);
+    EXPECT_NEAR(glm::length(ear->of("enemy_report")[0].position - g.object().position()), 0.0f,
+                1e-4f);
+    EXPECT_EQ(effects(engine::EffectKind::MuzzleFlash).size(), 1u);
+    EXPECT_TRUE(effects(engine::EffectKind::Tracer).empty()) << "no tracer unless asked";
+    ASSERT_EQ(ear->of("flesh").size(), 1u) << "the hunter is hit";
+    EXPECT_LT(ear->of("flesh")[0].delay, 0.02f) << "by the listener: at once";
+}
+
 TEST_F(ShotPresentation, TheEchoComesFromTheNearestRidgeOrTheFarOnes) {
     const engine::Vec3 origin{0.0f, 2.0f, 0.0f};
     wall({0.0f, 0.0f, 10.0f}, {20.0f, 20.0f, 1.0f});     // too near to be heard apart

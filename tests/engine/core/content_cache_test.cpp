@@ -35,8 +35,8 @@ std::string dump(const engine::Data& d, int depth = 0) {
     s << std::string(depth * 2, ' ') << static_cast<int>(d.kind) << " " << d.file << ":" << d.line
       << " " << d.scalar << "\n";
     for (const auto& item : d.items) s << dump(item, depth + 1);
-    for (const auto& [key, value] : d.entries) s << std::string(depth * 2, ' ') << key << ":\n"
-                                                 << dump(value, depth + 1);
+    for (const auto& [key, value] : d.entries)
+        s << std::string(depth * 2, ' ') << key << ":\n" << dump(value, depth + 1);
     return s.str();
 }
 
@@ -59,8 +59,9 @@ class ContentCacheTest : public testing_support::RuntimeFixture {
   protected:
     void SetUp() override {
         RuntimeFixture::SetUp();
-        root_ = fs::temp_directory_path() / ("ridgeline-cache-test-" + std::to_string(getpid()) +
-                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = fs::temp_directory_path() /
+                ("ridgeline-cache-test-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(content() / "scenes");
         fs::create_directories(content() / "templates");
@@ -74,7 +75,9 @@ class ContentCacheTest : public testing_support::RuntimeFixture {
     }
     fs::path content() const { return root_ / "content"; }
     fs::path cache() const { return root_ / "cache"; }
-    void write(const std::string& rel, const std::string& text) { std::ofstream(content() / rel) << text; }
+    void write(const std::string& rel, const std::string& text) {
+        std::ofstream(content() / rel) << text;
+    }
     /// A fresh start of the game on the content: the content folder set, the cache used, the
     /// content checked. True when the full check ran (objects were built for it).
     bool start() {
