@@ -32,7 +32,7 @@ Digest mesh_key(const ShapeData& d) {
 
 /// True when the tree's arrays lie inside its bytes, every node stays inside the tree and
 /// every leaf names a triangle.
-bool sound(btOptimizedBvh& bvh, size_t bytes, int triangles) {
+bool sound(btQuantizedBvh& bvh, size_t bytes, int triangles) {
     if (!bvh.isQuantized()) return false;
     const QuantizedNodeArray& nodes = bvh.getQuantizedNodeArray();
     const BvhSubtreeInfoArray& subtrees = bvh.getSubtreeInfoArray();
@@ -41,7 +41,7 @@ bool sound(btOptimizedBvh& bvh, size_t bytes, int triangles) {
     const std::uint64_t arrays =
         static_cast<std::uint64_t>(n) * sizeof(btQuantizedBvhNode) +
         static_cast<std::uint64_t>(subtrees.size()) * sizeof(btBvhSubtreeInfo);
-    if (sizeof(btOptimizedBvh) + arrays > bytes || bvh.calculateSerializeBufferSize() != bytes)
+    if (sizeof(btQuantizedBvh) + arrays > bytes || bvh.calculateSerializeBufferSize() != bytes)
         return false;
     for (int i = 0; i < n; ++i) {
         const btQuantizedBvhNode& node = nodes[i];
@@ -65,7 +65,7 @@ bool sound(btOptimizedBvh& bvh, size_t bytes, int triangles) {
 }  // namespace
 
 void KeptBvh::Free::operator()(KeptBvh* k) const {
-    if (k->bvh) k->bvh->~btOptimizedBvh();
+    if (k->bvh) k->bvh->~btQuantizedBvh();
     std::free(k->bytes);
     delete k;
 }
@@ -81,13 +81,16 @@ std::unique_ptr<btBvhTriangleMeshShape> make_triangle_tree(ShapeData& d) {
         const size_t size = (bytes->size() + 15) / 16 * 16;
         std::unique_ptr<KeptBvh, KeptBvh::Free> kept(new KeptBvh);
         kept->bytes = std::aligned_alloc(16, size);
-        if (kept->bytes && bytes->size() >= sizeof(btOptimizedBvh)) {
+        if (kept->bytes && bytes->size() >= sizeof(btQuantizedBvh)) {
             std::memcpy(kept->bytes, bytes->data(), bytes->size());
-            kept->bvh = btOptimizedBvh::deSerializeInPlace(
+            // Bullet reads a plain quantized tree back, and hands it to the shape as its
+            // optimized kind, as Bullet's own reading does: that kind adds no data, only
+            // refitting, never asked of a static mesh.
+            kept->bvh = btQuantizedBvh::deSerializeInPlace(
                 kept->bytes, static_cast<unsigned>(bytes->size()), false);
             if (kept->bvh && sound(*kept->bvh, bytes->size(), triangles)) {
                 auto shape = std::make_unique<btBvhTriangleMeshShape>(d.mesh.get(), true, false);
-                shape->setOptimizedBvh(kept->bvh);
+                shape->setOptimizedBvh(reinterpret_cast<btOptimizedBvh*>(kept->bvh));
                 d.kept_bvh = std::move(kept);
                 return shape;
             }

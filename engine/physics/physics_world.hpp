@@ -69,7 +69,7 @@ struct Entry {
 /// A triangle tree read back from the content cache, living in the bytes it was read into.
 struct KeptBvh {
     void* bytes = nullptr;
-    btOptimizedBvh* bvh = nullptr;
+    btQuantizedBvh* bvh = nullptr;
     struct Free {
         void operator()(KeptBvh* k) const;
     };
