@@ -1,12 +1,13 @@
-// What animation costs a frame: 50 soldiers patrolling and 200 deer walking their paths, made
-// from the shipped templates, headless. One iteration is one frame: the game's update (AI,
+// What animation costs a frame: 50 soldiers patrolling and 200 deer walking their paths on
+// level 0's ground, made from the shipped templates, headless. One iteration is one frame: the game's update (AI,
 // motors, path followers, ground followers, physics) and then, for every body, what the
 // renderer asks of it before drawing: its model, and - animated - its pose and skinning palette.
 //
 //   BM_Frame/animated:0  the same frame without animation: the animators are off and the models
 //                        are taken in their rest pose (no pose, no palette)
 //   BM_Frame/animated:1  the animators on (their measures of speed and distance), and every
-//                        body posed from its animator, its feet on the ground, and skinned
+//                        body posed from its animator, its feet set on the uneven ground
+//                        under them, and skinned
 //
 // The palette is what the GPU skins by (one upload and one draw per body); the vertex work
 // itself happens on the GPU and is not in these figures. Compare the two side by side in one
@@ -22,6 +23,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/render/animator.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/terrain/terrain.hpp"
 #include "frontend/scene_view.hpp"
 #include "game/combat/Chartertwoo.hpp"
 #include "kit/ai_controller.hpp"
@@ -33,6 +35,7 @@ constexpr int kDeer = 200;
 
 struct Crowd {
     std::vector<engine::Object*> bodies;
+    const engine::Terrain* ground = nullptr;
 };
 
 Crowd build(bool animated) {
@@ -41,18 +44,21 @@ Crowd build(bool animated) {
     engine::Physics::reset();
     engine::Physics::install();
     rt.set_content_dir(RIDGELINE_SOURCE_DIR "/content");
+    // The meadow of level 0, uneven enough for the feet to follow it.
     engine::Object& ground = rt.create_object("Ground");
-    auto* box = ground.add_component<engine::BoxCollider>();
-    box->size = {400.0f, 1.0f, 400.0f};
-    box->center = {0.0f, -0.5f, 0.0f};
+    ground.set_active(false);
+    auto* terrain = ground.add_component<engine::Terrain>();
+    terrain->recipe = engine::load_terrain_recipe("level_0");
+    ground.set_active(true);
     // The player, far off: the soldiers keep to their patrols.
     engine::Object& player = rt.create_object("Player");
     player.set_tag("Player");
     player.set_position({0.0f, 0.0f, -1000.0f});
 
     Crowd crowd;
+    crowd.ground = terrain;
     for (int i = 0; i < kSoldiers; ++i) {
-        const engine::Vec3 at{-120.0f + 6.0f * (i % 10), 0.0f, -60.0f + 8.0f * (i / 10)};
+        const engine::Vec3 at = terrain->on_ground({-120.0f + 6.0f * (i % 10), 0.0f, -60.0f + 8.0f * (i / 10)});
         engine::Object& a = rt.create_object("PatrolA");
         a.set_position(at);
         engine::Object& b = rt.create_object("PatrolB");
@@ -66,7 +72,7 @@ Crowd build(bool animated) {
         crowd.bodies.push_back(&s);
     }
     for (int i = 0; i < kDeer; ++i) {
-        const engine::Vec3 c{-100.0f + 10.0f * (i % 20), 0.0f, 20.0f + 12.0f * (i / 20)};
+        const engine::Vec3 c = terrain->on_ground({-100.0f + 10.0f * (i % 20), 0.0f, 20.0f + 12.0f * (i / 20)});
         engine::Object& path = rt.create_object("Path");
         for (engine::Vec3 d : {engine::Vec3{0, 0, 0}, {6, 0, 0}, {6, 0, 6}, {0, 0, 6}})
             rt.create_object("Waypoint", &path).set_position(c + d);
@@ -100,6 +106,10 @@ void BM_Frame(benchmark::State& state) {
     }
     // Each side does what its name says: palettes for every body, or none at all.
     if (animated ? bones == 0 : bones != 0) throw std::logic_error("BM_Frame: the wrong side was measured");
+    // And the bodies still stand on the meadow, where the posing sets their feet on it.
+    for (engine::Object* body : crowd.bodies)
+        if (std::abs(crowd.ground->height_at(body->position()) - body->position().y) > 0.1f)
+            throw std::logic_error("BM_Frame: " + body->name() + " left the ground");
     state.counters["bodies"] = static_cast<double>(crowd.bodies.size());
     state.counters["bones"] = static_cast<double>(bones);
     rt.reset_for_tests();
