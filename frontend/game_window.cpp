@@ -378,6 +378,10 @@ void GameWindow::draw() {
     m.times.present = seconds_since(t);
 }
 
+void GameWindow::skip_draw() {
+    engine::audio_frame(engine::runtime().real_time());
+}
+
 void GameWindow::keep_display_as_opened() {
     impl_->display_changes = engine::Display::changes();
 }

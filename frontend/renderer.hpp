@@ -46,6 +46,8 @@ class Renderer {
     const RenderSettings& settings() const;
     /// Draw calls issued by the last render (every pass).
     int last_draw_count() const;
+    /// Triangles drawn by the last render (every pass; an instanced draw counts each copy).
+    long last_triangle_count() const;
     /// Times each pass with GL timer queries from now on (benchmarks); read by pass_times().
     void enable_pass_timing(bool on);
     /// The pass times of the most recent frame whose queries have come back.
