@@ -672,15 +672,53 @@ void PhysicsWorld::apply_settings(BodySlot& b) {
     }
 }
 
+namespace {
+
+/// World poses of objects for one pass over the world, each worked out once and from its
+/// parent's: the same arithmetic as Object::position() and rotation(), which work out every
+/// ancestor again at each call (a skeleton's bones share most of theirs).
+class PoseMemo {
+  public:
+    Vec3 position(const Object& o) {
+        const Object* p = o.parent();
+        if (!p) return o.local_position();
+        return Vec3(matrix(*p) * Vec4(o.local_position(), 1.0f));
+    }
+    Quat rotation(const Object& o) {
+        const Object* p = o.parent();
+        if (!p) return o.local_rotation();
+        if (auto it = rotations_.find(&o); it != rotations_.end()) return it->second;
+        const Quat r = glm::normalize(rotation(*p) * o.local_rotation());
+        rotations_.emplace(&o, r);
+        return r;
+    }
+
+  private:
+    /// Object::local_to_world().
+    const Mat4& matrix(const Object& o) {
+        if (auto it = matrices_.find(&o); it != matrices_.end()) return it->second;
+        Mat4 m = glm::translate(Mat4(1.0f), o.local_position()) *
+                 glm::mat4_cast(o.local_rotation()) * glm::scale(Mat4(1.0f), o.local_scale());
+        if (const Object* p = o.parent()) m = matrix(*p) * m;
+        return matrices_.emplace(&o, m).first->second;
+    }
+
+    std::unordered_map<const Object*, Mat4> matrices_;
+    std::unordered_map<const Object*, Quat> rotations_;
+};
+
+}  // namespace
+
 void PhysicsWorld::sync_poses() {
+    PoseMemo poses;
     for (auto& s : colliders_) {
         if (!s->own || !s->own->in_world) continue;
         Entry& e = *s->own;
         const Object& o = s->collider->object();
         const int layer = static_cast<int>(layer_bit(o.layer()).bits());
         if (layer != e.query_group) set_query(e, layer, e.query_flags);
-        const Vec3 p = o.position();
-        const Quat r = o.rotation();
+        const Vec3 p = poses.position(o);
+        const Quat r = poses.rotation(o);
         if (e.pose_known && p == e.pose_position && r == e.pose_rotation) continue;
         e.object->setWorldTransform(pose(p, r) * s->data.offset);
         world_->updateSingleAabb(e.object.get());
@@ -693,8 +731,8 @@ void PhysicsWorld::sync_poses() {
         if (!e.in_world) continue;
         btRigidBody* body = b->body();
         const Object& o = b->rigidbody->object();
-        const Vec3 p = o.position();
-        const Quat r = o.rotation();
+        const Vec3 p = poses.position(o);
+        const Quat r = poses.rotation(o);
         bool moved = false;
         int layers = 0;
         for (const ColliderSlot* s : e.members)
@@ -723,7 +761,7 @@ void PhysicsWorld::sync_poses() {
                     inverse = pose(p, r).inverse();
                     have_inverse = true;
                 }
-                const btTransform rel = inverse * pose(co.position(), co.rotation());
+                const btTransform rel = inverse * pose(poses.position(co), poses.rotation(co));
                 if (rel == s->relative) continue;
                 s->relative = rel;
                 e.compound->updateChildTransform(i, rel * s->data.offset, false);
