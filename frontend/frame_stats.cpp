@@ -39,6 +39,7 @@ void FrameStats::add_pass_triangles(const PassTriangles& t) {
     a.shadows += t.shadows;
     a.terrain += t.terrain;
     a.vegetation += t.vegetation;
+    a.grass += t.grass;
     a.characters += t.characters;
     a.sky += t.sky;
     a.effects += t.effects;
@@ -77,7 +78,8 @@ void FrameStats::report(std::ostream& out, int width, int height) const {
         return static_cast<double>(v) / k;
     };
     out << "bench: triangles a frame: shadows " << mean(t.shadows) << ", terrain "
-        << mean(t.terrain) << ", vegetation " << mean(t.vegetation) << ", characters "
+        << mean(t.terrain) << ", vegetation " << mean(t.vegetation) << ", grass "
+        << mean(t.grass) << ", characters "
         << mean(t.characters) << ", sky " << mean(t.sky) << ", effects " << mean(t.effects)
         << ", post " << mean(t.post) << "\n";
 }

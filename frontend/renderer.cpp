@@ -1376,8 +1376,8 @@ long Renderer::last_triangle_count() const {
 PassTriangles Renderer::last_pass_triangles() const {
     const auto& t = impl_->pass_triangles;
     using P = Impl::Pass;
-    return {t[P::kShadows], t[P::kTerrain], t[P::kVegetation], t[P::kCharacters],
-            t[P::kSky],     t[P::kEffects], t[P::kPost]};
+    return {t[P::kShadows], t[P::kTerrain],  t[P::kVegetation], t[P::kGrass],
+            t[P::kCharacters], t[P::kSky], t[P::kEffects],    t[P::kPost]};
 }
 void Renderer::enable_pass_timing(bool on) {
     impl_->timing = on;

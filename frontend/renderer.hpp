@@ -38,7 +38,8 @@ struct PassTimes {
 
 /// Triangles each pass drew in the last render (an instanced draw counts each copy).
 struct PassTriangles {
-    long shadows = 0, terrain = 0, vegetation = 0, characters = 0, sky = 0, effects = 0, post = 0;
+    long shadows = 0, terrain = 0, vegetation = 0, grass = 0, characters = 0, sky = 0, effects = 0,
+         post = 0;
 };
 
 class Renderer {
