@@ -24,6 +24,7 @@ void FrameStats::add_passes(const PassTimes& t, int draw_calls, long triangles) 
     passes_.shadows += t.shadows;
     passes_.terrain += t.terrain;
     passes_.vegetation += t.vegetation;
+    passes_.grass += t.grass;
     passes_.characters += t.characters;
     passes_.sky += t.sky;
     passes_.effects += t.effects;
@@ -52,6 +53,7 @@ void FrameStats::report(std::ostream& out, int width, int height) const {
     const double n = pass_frames_;
     out << std::setprecision(2) << "bench: gpu ms a frame: shadows " << passes_.shadows / n
         << ", terrain " << passes_.terrain / n << ", vegetation " << passes_.vegetation / n
+        << ", grass " << passes_.grass / n
         << ", characters " << passes_.characters / n << ", sky " << passes_.sky / n << ", effects "
         << passes_.effects / n << ", post " << passes_.post / n << "\n"
         << std::setprecision(1) << "bench: " << static_cast<double>(draws_) / n

@@ -26,6 +26,7 @@
 #include "engine/terrain/terrain.hpp"
 #include "frontend/meshes/mesh_recipes.hpp"
 #include "frontend/render/gl_util.hpp"
+#include "frontend/render/grass.hpp"
 #include "frontend/render/shaders.hpp"
 #include "frontend/render/skinning.hpp"
 #include "frontend/render/terrain_mesh.hpp"
@@ -516,6 +517,7 @@ struct Renderer::Impl {
     std::map<const engine::HeightField*, GpuTerrain> terrains;
     MeshLibrary library;
     std::unique_ptr<EffectsView> effects;  // flashes, tracers, impacts and trails
+    std::unique_ptr<GrassPass> grass;      // made on the first frame that wants grass
     long frame = 0;
     int draws = 0;
     long triangles = 0;
@@ -536,7 +538,7 @@ struct Renderer::Impl {
     Vec3 sun_drawn{0.0f};
 
     // Pass timing.
-    enum Pass { kShadows, kTerrain, kVegetation, kCharacters, kSky, kEffects, kPost, kPasses };
+    enum Pass { kShadows, kTerrain, kVegetation, kGrass, kCharacters, kSky, kEffects, kPost, kPasses };
     bool timing = false;
     std::array<std::array<GLuint, kPasses>, 2> queries{};
     std::array<bool, 2> queries_pending{};
@@ -564,8 +566,8 @@ struct Renderer::Impl {
             queries_used[slot][p] = false;
             ms[p] = static_cast<double>(ns) / 1e6;
         }
-        times = {ms[kShadows], ms[kTerrain], ms[kVegetation], ms[kCharacters],
-                 ms[kSky],     ms[kEffects], ms[kPost]};
+        times = {ms[kShadows], ms[kTerrain],  ms[kVegetation], ms[kGrass],
+                 ms[kCharacters], ms[kSky], ms[kEffects],   ms[kPost]};
         queries_pending[slot] = false;
     }
 
@@ -1109,6 +1111,19 @@ struct Renderer::Impl {
         glDepthMask(GL_TRUE);
     }
 
+    void draw_grass(const std::vector<engine::Terrain*>& terrains_now, const Mat4& vp, Vec3 eye) {
+        if (settings.grass_density <= 0.0f || terrains_now.empty()) return;
+        if (!grass) grass = std::make_unique<GrassPass>();
+        glUseProgram(grass->program());
+        set_light_uniforms(grass->program(), eye);
+        for (engine::Terrain* t : terrains_now) {
+            GpuTerrain& g = gpu_terrain(*t);
+            draws += grass->draw(*t, g.mask, g.mask_rect, vp, eye, std::min(settings.grass_density, 1.0f),
+                                 settings.grass_reach, static_cast<float>(engine::runtime().real_time()));
+            triangles += grass->last_triangles();
+        }
+    }
+
     /// The main camera's screen effects this frame.
     struct PostEffects {
         float blur = 0.0f, vignette = 0.0f, smooth = 0.5f, aberration = 0.0f, gray = 0.0f;
@@ -1170,6 +1185,9 @@ struct Renderer::Impl {
         end_pass();
         begin_pass(kVegetation);
         draw_vegetation(vp, eye, lod_scale, settings.view_distance);
+        end_pass();
+        begin_pass(kGrass);
+        draw_grass(terrains_now, vp, eye);
         end_pass();
         begin_pass(kCharacters);
         glEnable(GL_BLEND);
@@ -1272,6 +1290,7 @@ Renderer::Renderer(RenderSettings settings) : impl_(std::make_unique<Impl>()) {
 Renderer::~Renderer() {
     Impl& r = *impl_;
     r.effects.reset();
+    r.grass.reset();
     for (auto& [k, g] : r.gpu) g.release();
     for (auto& [k, t] : r.terrains) t.release();
     for (auto& [k, v] : r.scatters) v.release();
