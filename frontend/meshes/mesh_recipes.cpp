@@ -362,7 +362,8 @@ void fence(Builder& b, const MeshRecipe& r) {
 }
 
 /// A post-and-rail fence 1.2 m high along its path (12 m along x unless the recipe gives
-/// one): rough posts at most 2.5 m apart, two rails between each pair.
+/// one): rough posts at most 2.5 m apart, sunk 0.3 m so that none floats where the ground
+/// falls away along a run, two rails between each pair.
 void rail_fence(Builder& b, const MeshRecipe& r) {
     const Vec4 wood{0.5f, 0.42f, 0.32f, 1.0f};
     const std::vector<Vec2> path = fence_path(r, 12.0f);
@@ -375,7 +376,7 @@ void rail_fence(Builder& b, const MeshRecipe& r) {
             const float x = len * static_cast<float>(i) / static_cast<float>(posts);
             const Vec4 c = wood * (0.85f + 0.2f * hash2(n++, 5, r.seed));
             if (i > 0 || k == 0)
-                b.box(m, Vec3(x - 0.07f, 0, -0.07f), Vec3(x + 0.07f, 1.2f, 0.07f), Vec4(Vec3(c), 1));
+                b.box(m, Vec3(x - 0.07f, -0.3f, -0.07f), Vec3(x + 0.07f, 1.2f, 0.07f), Vec4(Vec3(c), 1));
             if (i == posts) break;
             const float next = len * static_cast<float>(i + 1) / static_cast<float>(posts);
             for (float y : {0.5f, 1.0f})

@@ -40,8 +40,10 @@ TEST(MeshKinds, EveryKindBuildsTrianglesWithValidIndicesAndColours) {
         const auto [lo, hi] = bounds(*m);
         EXPECT_GT(glm::length(hi - lo), 0.1f);
         // Props and characters stand on their object's origin (the bullet is centred on it);
-        // scattered trees sink their foot a little, so that none floats on a slope.
-        const bool sunk = kind == "conifer" || kind == "broadleaf" || kind == "dead_tree";
+        // scattered trees and fence posts sink their foot a little, so that none floats on a
+        // slope.
+        const bool sunk = kind == "conifer" || kind == "broadleaf" || kind == "dead_tree" ||
+                          kind == "rail_fence";
         if (kind != "bullet" && kind != "terrain") {
             EXPECT_NEAR(lo.y, sunk ? -0.3f : 0.0f, 0.05f);
         }
