@@ -17,6 +17,7 @@
 #include "frontend/audio_output.hpp"
 #include "frontend/input_mapper.hpp"
 #include "frontend/renderer.hpp"
+#include "frontend/screen_report.hpp"
 #include "frontend/screenshot.hpp"
 #include "frontend/ui_overlay.hpp"
 
@@ -248,6 +249,8 @@ void GameWindow::draw() {
     t = Clock::now();
     for (const auto& [frame, path] : m.settings.screenshots)
         if (frame == m.frames) m.save_screenshot(path);
+    if (m.settings.describe_every > 0 && m.frames % m.settings.describe_every == 0)
+        for (std::string& line : describe_screen(screen, m.frames)) m.messages.push_back(line);
     SDL_GL_SwapWindow(m.window);
     m.times.present = seconds_since(t);
 }

@@ -24,6 +24,8 @@ struct WindowSettings {
     std::string title = "Ridgeline";
     /// Frames to save as PNG files: (frame number counted from 1, path).
     std::vector<std::pair<int, std::string>> screenshots;
+    /// > 0: every that many frames, what the window shows as "screen: " lines (screen_report).
+    int describe_every = 0;
 };
 
 class GameWindow {

@@ -48,6 +48,9 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
     cli.add_option("--screenshot", o.screenshots,
                    "Save frame FRAME (counted from 1) of the window as a PNG file at PATH")
         ->type_name("FRAME PATH");
+    cli.add_option("--describe-screen", o.describe_every,
+                   "Every N frames, print what the window shows (controls, texts, enemies in sight)")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--bench-frames", o.bench_frames,
                    "Time N frames in the window, print where the time went, then end")
         ->check(CLI::PositiveNumber);

@@ -35,6 +35,7 @@ struct AppOptions {
     int window_height = 720;
     std::vector<std::pair<int, std::string>> screenshots;  // (frame from 1, PNG path)
     int bench_frames = 0;                                  // > 0: time that many frames, then end
+    int describe_every = 0;  // > 0: print what the window shows every that many frames
 };
 
 /// Parses the command line into options. Returns nullopt to go on, or the exit status to end

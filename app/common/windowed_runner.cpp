@@ -89,6 +89,7 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     settings.height = o.window_height;
     settings.fullscreen = o.fullscreen;
     settings.screenshots = o.screenshots;
+    settings.describe_every = o.describe_every;
     // A benchmark counts frames as fast as they come, each part finished before the next; a
     // fixed frame time runs them as fast as they come too.
     settings.vsync = o.bench_frames == 0 && !o.fixed_dt;
