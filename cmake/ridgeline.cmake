@@ -55,5 +55,12 @@ function(ridgeline_test name dir)
     RIDGELINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     RIDGELINE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "RIDGELINE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(sanitizer_env)
+  if(RIDGELINE_SANITIZE)
+    # Third-party leaks in the game's window path (tests/support/lsan.supp); ours still fail.
+    set(sanitizer_env ENVIRONMENT_MODIFICATION
+      "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES
+    ENVIRONMENT "RIDGELINE_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${sanitizer_env})
 endfunction()

@@ -13,6 +13,18 @@ void FrameStats::add(double total, double update, double render, double ui) {
     ui_ += ui;
 }
 
+void FrameStats::add_passes(const PassTimes& t, int draw_calls) {
+    ++pass_frames_;
+    passes_.shadows += t.shadows;
+    passes_.terrain += t.terrain;
+    passes_.vegetation += t.vegetation;
+    passes_.characters += t.characters;
+    passes_.sky += t.sky;
+    passes_.effects += t.effects;
+    passes_.post += t.post;
+    draws_ += draw_calls;
+}
+
 double FrameStats::fps() const {
     return total_ > 0.0 ? frames_ / total_ : 0.0;
 }
@@ -25,6 +37,14 @@ void FrameStats::report(std::ostream& out, int width, int height) const {
         << " ms a frame\n"
         << "bench: update " << share(update_) << "%, render " << share(render_) << "%, ui "
         << share(ui_) << "%, other " << share(other > 0.0 ? other : 0.0) << "%\n";
+    if (pass_frames_ == 0) return;
+    const double n = pass_frames_;
+    out << std::setprecision(2) << "bench: gpu ms a frame: shadows " << passes_.shadows / n
+        << ", terrain " << passes_.terrain / n << ", vegetation " << passes_.vegetation / n
+        << ", characters " << passes_.characters / n << ", sky " << passes_.sky / n << ", effects "
+        << passes_.effects / n << ", post " << passes_.post / n << "\n"
+        << std::setprecision(1) << "bench: " << static_cast<double>(draws_) / n
+        << " draw calls a frame\n";
 }
 
 }  // namespace frontend

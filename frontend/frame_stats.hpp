@@ -3,21 +3,29 @@
 // interface, summed over a run and printed as a small report.
 #include <iosfwd>
 
+#include "frontend/renderer.hpp"
+
 namespace frontend {
 
 class FrameStats {
   public:
     /// Adds one frame's times in seconds (total includes the other three and anything else).
     void add(double total, double update, double render, double ui);
+    /// Adds one frame's GPU pass times (milliseconds) and draw calls.
+    void add_passes(const PassTimes& t, int draw_calls);
     int frames() const { return frames_; }
     /// Frames per second over the frames added (0 before any).
     double fps() const;
-    /// Prints frames, FPS and the share of update, render and UI in the frame time.
+    /// Prints frames, FPS and the share of update, render and UI in the frame time, then the
+    /// mean GPU time of each render pass and the draw calls a frame.
     void report(std::ostream& out, int width, int height) const;
 
   private:
     int frames_ = 0;
     double total_ = 0.0, update_ = 0.0, render_ = 0.0, ui_ = 0.0;
+    int pass_frames_ = 0;
+    PassTimes passes_;
+    long draws_ = 0;
 };
 
 }  // namespace frontend

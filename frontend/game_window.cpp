@@ -44,6 +44,7 @@ struct GameWindow::Impl {
     int frames = 0;
     DrawTimes times;
     std::vector<std::string> messages;
+    std::vector<std::string> requested_shots;  // saved with the next frame drawn
     // Where the pushed events left the pointer (window pixels) and which buttons they hold.
     std::pair<Sint32, Sint32> pushed_pointer{0, 0};
     Uint32 pushed_buttons = 0;
@@ -249,6 +250,7 @@ void GameWindow::draw() {
     t = Clock::now();
     for (const auto& [frame, path] : m.settings.screenshots)
         if (frame == m.frames) m.save_screenshot(path);
+    for (const std::string& path : std::exchange(m.requested_shots, {})) m.save_screenshot(path);
     if (m.settings.describe_every > 0 && m.frames % m.settings.describe_every == 0)
         for (std::string& line : describe_screen(screen, m.frames)) m.messages.push_back(line);
     SDL_GL_SwapWindow(m.window);
@@ -267,6 +269,12 @@ std::pair<int, int> GameWindow::size() const {
 }
 GameWindow::DrawTimes GameWindow::last_draw_times() const {
     return impl_->times;
+}
+void GameWindow::request_screenshot(std::string path) {
+    impl_->requested_shots.push_back(std::move(path));
+}
+Renderer& GameWindow::renderer() {
+    return *impl_->renderer;
 }
 std::vector<std::string> GameWindow::take_messages() {
     return std::exchange(impl_->messages, {});

@@ -10,6 +10,7 @@
 #include "engine/core/input.hpp"
 #include "engine/core/math.hpp"
 #include "frontend/frame_stats.hpp"
+#include "frontend/renderer.hpp"
 
 namespace frontend {
 
@@ -52,6 +53,10 @@ class GameWindow {
         double render = 0.0, ui = 0.0, present = 0.0;
     };
     DrawTimes last_draw_times() const;
+    /// Saves the next frame drawn as a PNG file at path.
+    void request_screenshot(std::string path);
+    /// The 3D view's renderer.
+    Renderer& renderer();
     /// Problems met while drawing (a screenshot that could not be written), one line each.
     std::vector<std::string> take_messages();
 

@@ -1,14 +1,18 @@
 // The GL side of the 3D view.
 //
-//   1. shaders
-//   2. GPU copies of meshes
-//   3. the offscreen target
-//   4. a frame: sky, models per camera, screen effects
+//   1. GPU copies of meshes and the detail noise
+//   2. the terrain on the GPU
+//   3. targets: the offscreen picture and the shadow cascades
+//   4. a frame: light, shadows, opaque, sky, effects, post
 #include "frontend/renderer.hpp"
 
 #include <epoxy/gl.h>
+#include <meshoptimizer.h>
 
-#include <glm/gtc/type_ptr.hpp>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -17,177 +21,30 @@
 #include "engine/core/runtime.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/sky.hpp"
+#include "engine/terrain/scatter.hpp"
+#include "engine/terrain/terrain.hpp"
+#include "frontend/meshes/mesh_recipes.hpp"
+#include "frontend/render/gl_util.hpp"
+#include "frontend/render/shaders.hpp"
+#include "frontend/render/skinning.hpp"
+#include "frontend/render/terrain_mesh.hpp"
 
 namespace frontend {
 
 using engine::Mat4;
+using engine::Vec2;
 using engine::Vec3;
 using engine::Vec4;
 
 namespace {
 
-// --- 1. shaders -------------------------------------------------------------------------------
-
-const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec4 a_col;
-uniform mat4 u_mvp;
-uniform mat4 u_model;
-out vec3 v_world;
-out vec4 v_col;
-void main() {
-    v_world = (u_model * vec4(a_pos, 1.0)).xyz;
-    v_col = a_col;
-    gl_Position = u_mvp * vec4(a_pos, 1.0);
-})";
-
-// The face normal from screen-space derivatives gives the faceted low-poly look whatever the
-// mesh's own normals say; it is turned toward the eye so that both sides of a face are lit.
-const char* kMeshFs = R"(#version 330 core
-in vec3 v_world;
-in vec4 v_col;
-uniform vec4 u_color;
-uniform vec3 u_eye;
-uniform vec3 u_sun_dir;
-uniform vec3 u_sun;
-uniform vec3 u_ambient;
-uniform vec3 u_fog;
-uniform float u_fog_density;
-out vec4 o_color;
-void main() {
-    vec3 n = normalize(cross(dFdx(v_world), dFdy(v_world)));
-    vec3 to_eye = u_eye - v_world;
-    if (dot(n, to_eye) < 0.0) n = -n;
-    vec3 light = u_ambient + u_sun * max(dot(n, -u_sun_dir), 0.0);
-    vec4 base = v_col * u_color;
-    float fog = 1.0 - exp(-length(to_eye) * u_fog_density);
-    o_color = vec4(mix(base.rgb * light, u_fog, clamp(fog, 0.0, 1.0)), base.a);
-})";
-
-const char* kFullScreenVs = R"(#version 330 core
-out vec2 v_uv;
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    v_uv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
-})";
-
-const char* kSkyFs = R"(#version 330 core
-in vec2 v_uv;
-uniform mat4 u_inv_vp;
-uniform vec3 u_eye;
-uniform vec3 u_zenith;
-uniform vec3 u_horizon;
-uniform vec3 u_ground;
-out vec4 o_color;
-void main() {
-    vec4 far_point = u_inv_vp * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
-    vec3 dir = normalize(far_point.xyz / far_point.w - u_eye);
-    vec3 sky = mix(u_horizon, u_zenith, smoothstep(0.0, 0.55, dir.y));
-    vec3 below = mix(u_horizon, u_ground, smoothstep(0.0, -0.3, dir.y));
-    o_color = vec4(dir.y >= 0.0 ? sky : below, 1.0);
-})";
-
-// The blur's 25 taps cost a software renderer dearly even when skipped by a branch, so the
-// blurring variant is a program of its own (compiled with BLUR defined).
-const char* kPostFs = R"(
-in vec2 v_uv;
-uniform sampler2D u_scene;
-uniform vec2 u_texel;
-uniform float u_blur;
-uniform float u_vignette;
-uniform float u_smoothness;
-uniform float u_aberration;
-uniform float u_gray;
-out vec4 o_color;
-vec3 sample_at(vec2 uv) {
-#ifndef BLUR
-    return texture(u_scene, uv).rgb;
-#else
-    vec3 sum = vec3(0.0);
-    float weight = 0.0;
-    for (int y = -2; y <= 2; ++y)
-        for (int x = -2; x <= 2; ++x) {
-            float w = exp(-float(x * x + y * y) / 4.0);
-            sum += texture(u_scene, uv + vec2(x, y) * u_texel * u_blur * 0.5).rgb * w;
-            weight += w;
-        }
-    return sum / weight;
-#endif
-}
-void main() {
-    vec2 from_centre = v_uv - 0.5;
-    vec3 c;
-    if (u_aberration > 0.0) {
-        vec2 shift = from_centre * u_aberration * 0.02;
-        c = vec3(sample_at(v_uv + shift).r, sample_at(v_uv).g, sample_at(v_uv - shift).b);
-    } else {
-        c = sample_at(v_uv);
-    }
-    float lum = dot(c, vec3(0.299, 0.587, 0.114));
-    c = mix(c, vec3(lum), u_gray);
-    float d = length(from_centre) * 1.414;
-    float edge = smoothstep(1.0 - max(u_smoothness, 0.01), 1.0, d + u_vignette * 0.5);
-    c *= 1.0 - edge * clamp(u_vignette, 0.0, 1.0);
-    o_color = vec4(c, 1.0);
-})";
-
-GLuint compile(GLenum type, const char* source) {
-    const GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        glDeleteShader(s);
-        throw std::runtime_error(std::string("shader compile failed: ") + log);
-    }
-    return s;
-}
-
-GLuint link(const char* vs, const char* fs) {
-    const GLuint v = compile(GL_VERTEX_SHADER, vs);
-    const GLuint f = compile(GL_FRAGMENT_SHADER, fs);
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        glDeleteProgram(p);
-        throw std::runtime_error(std::string("shader link failed: ") + log);
-    }
-    return p;
-}
-
-GLint loc(GLuint program, const char* name) {
-    return glGetUniformLocation(program, name);
-}
-void set(GLuint p, const char* n, Vec3 v) {
-    glUniform3fv(loc(p, n), 1, glm::value_ptr(v));
-}
-void set(GLuint p, const char* n, Vec4 v) {
-    glUniform4fv(loc(p, n), 1, glm::value_ptr(v));
-}
-void set(GLuint p, const char* n, const Mat4& m) {
-    glUniformMatrix4fv(loc(p, n), 1, GL_FALSE, glm::value_ptr(m));
-}
-void set(GLuint p, const char* n, float f) {
-    glUniform1f(loc(p, n), f);
-}
-
-// --- 2. GPU copies of meshes ------------------------------------------------------------------
+// --- 1. GPU copies of meshes and the detail noise -------------------------------------------
 
 struct GpuMesh {
     std::weak_ptr<engine::Mesh> source;
     GLuint vao = 0, vbo = 0, ebo = 0;
+    GLuint bones = 0;  // a skinned mesh's bone indices and weights (render/skinning.hpp)
     GLsizei count = 0;
     long last_used = 0;
 
@@ -195,6 +52,7 @@ struct GpuMesh {
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ebo);
+        if (bones) glDeleteBuffers(1, &bones);
     }
 };
 
@@ -231,26 +89,434 @@ GpuMesh upload(const engine::MeshPtr& m) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, col)));
+    if (m->skinned()) g.bones = skinning::attach_bone_attributes(*m);
     glBindVertexArray(0);
     return g;
 }
 
+/// The sphere a drawable is culled by (a posed body may reach beyond its rest pose).
+std::pair<Vec3, float> cull_sphere(MeshLibrary& library, const Drawable& d) {
+    const auto [centre, radius] = library.bounding_sphere(d.mesh);
+    const float scale = std::max({glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])),
+                                  glm::length(Vec3(d.model[2]))});
+    return {Vec3(d.model * Vec4(centre, 1.0f)), radius * scale * (d.skin.empty() ? 1.0f : 1.6f)};
+}
+
+/// Tileable value noise, a different feature size in each channel (4, 8, 16 and 32 cells
+/// across the texture), for the ground's detail, the water's ripples and the clouds.
+GLuint make_noise_texture() {
+    constexpr int kSize = 256;
+    std::vector<std::uint8_t> px(kSize * kSize * 4);
+    auto hash = [](int x, int y, int c) {
+        std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                          static_cast<std::uint32_t>(y) * 668265263u +
+                          static_cast<std::uint32_t>(c) * 2246822519u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
+    };
+    for (int c = 0; c < 4; ++c) {
+        const int cells = 4 << c;
+        const float scale = static_cast<float>(cells) / kSize;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                float v = 0.0f, amp = 0.6f, total = 0.0f;
+                for (int o = 0; o < 3; ++o) {
+                    const int n = cells << o;
+                    const float fx = x * scale * (1 << o), fy = y * scale * (1 << o);
+                    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+                    const float tx = fx - ix, ty = fy - iy;
+                    const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+                    auto at = [&](int a, int b) { return hash(a % n, b % n, c * 7 + o); };
+                    const float top = glm::mix(at(ix, iy), at(ix + 1, iy), sx);
+                    const float bottom = glm::mix(at(ix, iy + 1), at(ix + 1, iy + 1), sx);
+                    v += amp * glm::mix(top, bottom, sy);
+                    total += amp;
+                    amp *= 0.5f;
+                }
+                px[(y * kSize + x) * 4 + c] =
+                    static_cast<std::uint8_t>(std::clamp(v / total, 0.0f, 1.0f) * 255.0f);
+            }
+    }
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return t;
+}
+
+// --- 2. the terrain on the GPU -------------------------------------------------------------------
+
+struct GpuTerrain {
+    TerrainGeometry geometry;  // chunk bounds and LOD ranges (vertices freed after upload)
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLuint far_vao = 0, far_vbo = 0, far_ebo = 0;
+    GLsizei far_count = 0;
+    GLuint mask = 0;
+    Vec4 mask_rect{0.0f};
+    std::vector<engine::WaterBody> water;
+    GLuint water_vao = 0, water_vbo = 0;
+    GLsizei water_count = 0;
+
+    void release() {
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ebo);
+        glDeleteVertexArrays(1, &far_vao);
+        glDeleteBuffers(1, &far_vbo);
+        glDeleteBuffers(1, &far_ebo);
+        glDeleteVertexArrays(1, &water_vao);
+        glDeleteBuffers(1, &water_vbo);
+        glDeleteTextures(1, &mask);
+    }
+};
+
+void upload_terrain_buffers(GLuint& vao, GLuint& vbo, GLuint& ebo,
+                            const std::vector<TerrainVertex>& v,
+                            const std::vector<std::uint32_t>& i) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ebo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(TerrainVertex)),
+                 v.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(i.size() * 4), i.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TerrainVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(TerrainVertex),
+                          reinterpret_cast<void*>(offsetof(TerrainVertex, normal)));
+    glBindVertexArray(0);
+}
+
+/// Roads and passes in red, river and lake beds in green, one texel per ground sample.
+std::vector<std::uint8_t> surface_mask(const engine::Terrain& t) {
+    const engine::HeightField& g = t.ground();
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(g.width()) * g.depth() * 4, 0);
+    using K = engine::TerrainFeature::Kind;
+    for (const engine::TerrainFeature& f : t.recipe->features) {
+        const bool road = f.kind == K::Road || f.kind == K::Pass;
+        const bool wet = f.kind == K::River || f.kind == K::Lake;
+        if (!road && !wet) continue;
+        const float half = f.kind == K::Lake ? f.radius : f.width * 0.5f;
+        const float edge = road ? 1.5f : f.bank * 0.4f;
+        Vec2 lo(1e30f), hi(-1e30f);
+        for (Vec2 p : f.points) lo = glm::min(lo, p), hi = glm::max(hi, p);
+        lo -= Vec2(half + edge);
+        hi += Vec2(half + edge);
+        const int i0 = std::max(0, static_cast<int>((lo.x - g.origin().x) / g.cell()));
+        const int i1 =
+            std::min(g.width() - 1, static_cast<int>((hi.x - g.origin().x) / g.cell()) + 1);
+        const int j0 = std::max(0, static_cast<int>((lo.y - g.origin().y) / g.cell()));
+        const int j1 =
+            std::min(g.depth() - 1, static_cast<int>((hi.y - g.origin().y) / g.cell()) + 1);
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                const Vec2 p =
+                    g.origin() + Vec2(static_cast<float>(i), static_cast<float>(j)) * g.cell();
+                const float d = engine::distance_to_line(p, f.points).first;
+                const float w = 1.0f - glm::smoothstep(half, half + edge, d);
+                auto& texel =
+                    px[(static_cast<std::size_t>(j) * g.width() + i) * 4 + (road ? 0 : 1)];
+                texel = std::max(texel, static_cast<std::uint8_t>(w * 255.0f));
+            }
+    }
+    return px;
+}
+
+/// The water surfaces as triangles: a strip along each river, a fan over each lake.
+std::vector<float> water_triangles(const std::vector<engine::WaterBody>& bodies, Vec3 offset) {
+    std::vector<float> out;
+    auto put = [&](Vec2 p, float y) {
+        out.insert(out.end(), {p.x + offset.x, y + offset.y, p.y + offset.z});
+    };
+    for (const engine::WaterBody& w : bodies) {
+        if (w.points.size() >= 2) {
+            for (std::size_t i = 0; i + 1 < w.points.size(); ++i) {
+                const Vec2 a = w.points[i], b = w.points[i + 1];
+                const Vec2 dir = glm::normalize(b - a);
+                const Vec2 side(-dir.y * w.width * 0.5f, dir.x * w.width * 0.5f);
+                const Vec2 ea = a - dir * (w.width * 0.3f), eb = b + dir * (w.width * 0.3f);
+                put(ea - side, w.levels[i]);
+                put(ea + side, w.levels[i]);
+                put(eb + side, w.levels[i + 1]);
+                put(ea - side, w.levels[i]);
+                put(eb + side, w.levels[i + 1]);
+                put(eb - side, w.levels[i + 1]);
+            }
+        } else if (!w.points.empty()) {
+            constexpr int kSides = 40;
+            for (int k = 0; k < kSides; ++k) {
+                const float a0 = 6.2831853f * k / kSides, a1 = 6.2831853f * (k + 1) / kSides;
+                put(w.points[0], w.levels[0]);
+                put(w.points[0] + Vec2(std::cos(a0), std::sin(a0)) * w.radius * 1.1f, w.levels[0]);
+                put(w.points[0] + Vec2(std::cos(a1), std::sin(a1)) * w.radius * 1.1f, w.levels[0]);
+            }
+        }
+    }
+    return out;
+}
+
+GpuTerrain upload_terrain(const engine::Terrain& t) {
+    GpuTerrain g;
+    g.geometry = build_terrain_chunks(t.ground());
+    upload_terrain_buffers(g.vao, g.vbo, g.ebo, g.geometry.vertices, g.geometry.indices);
+    g.geometry.vertices = {};
+    g.geometry.vertices.shrink_to_fit();
+    const engine::HeightField& far = t.far_ground();
+    if (!far.empty()) {
+        std::vector<TerrainVertex> fv;
+        std::vector<std::uint32_t> fi;
+        const Vec2 lo = t.ground().origin(), hi = t.ground().extent_max();
+        build_far_mesh(far, Vec4(lo.x, lo.y, hi.x, hi.y), fv, fi);
+        upload_terrain_buffers(g.far_vao, g.far_vbo, g.far_ebo, fv, fi);
+        g.far_count = static_cast<GLsizei>(fi.size());
+    }
+    const engine::HeightField& ground = t.ground();
+    const std::vector<std::uint8_t> mask = surface_mask(t);
+    glGenTextures(1, &g.mask);
+    glBindTexture(GL_TEXTURE_2D, g.mask);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ground.width(), ground.depth(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, mask.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const Vec2 o = ground.origin() - Vec2(0.5f * ground.cell());
+    g.mask_rect = Vec4(o.x, o.y, 1.0f / (ground.width() * ground.cell()),
+                       1.0f / (ground.depth() * ground.cell()));
+    const std::vector<float> water = water_triangles(t.water(), t.object().position());
+    if (!water.empty()) {
+        glGenVertexArrays(1, &g.water_vao);
+        glGenBuffers(1, &g.water_vbo);
+        glBindVertexArray(g.water_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.water_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(water.size() * 4), water.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        glBindVertexArray(0);
+        g.water_count = static_cast<GLsizei>(water.size() / 3);
+    }
+    return g;
+}
+
+
+// --- scenery on the GPU --------------------------------------------------------------------------
+
+/// One kind of scenery at one level of detail: its model, drawn instanced.
+struct VegetationModel {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+};
+
+constexpr int kVegetationLods = 2;
+
+struct GpuScatter {
+    struct Cell {
+        Vec3 lo, hi;
+        std::vector<std::uint32_t> instances;
+    };
+    std::vector<std::array<VegetationModel, kVegetationLods>> models;  // per layer
+    std::vector<float> reach;                                          // per layer
+    std::vector<Cell> cells;
+    GLuint instance_vbo = 0;
+    long last_used = 0;
+
+    void release() {
+        for (auto& lods : models)
+            for (VegetationModel& m : lods) {
+                glDeleteVertexArrays(1, &m.vao);
+                glDeleteBuffers(1, &m.vbo);
+                glDeleteBuffers(1, &m.ebo);
+            }
+        glDeleteBuffers(1, &instance_vbo);
+    }
+};
+
+/// The model welded into shared vertices (by position) and, for the coarse level, simplified
+/// with meshoptimizer to about a quarter of its triangles.
+VegetationModel upload_vegetation_model(const engine::Mesh& m, bool coarse, GLuint instance_vbo) {
+    struct Vertex {
+        float pos[3];
+        float col[4];
+    };
+    std::vector<Vertex> raw(m.positions.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const Vec4 c = i < m.colors.size() ? m.colors[i] : Vec4(1.0f);
+        raw[i] = {{m.positions[i].x, m.positions[i].y, m.positions[i].z}, {c.r, c.g, c.b, c.a}};
+    }
+    std::vector<unsigned int> remap(raw.size());
+    const std::size_t unique = meshopt_generateVertexRemap(remap.data(), m.indices.data(), m.indices.size(),
+                                                           raw.data(), raw.size(), sizeof(Vertex));
+    std::vector<Vertex> verts(unique);
+    meshopt_remapVertexBuffer(verts.data(), raw.data(), raw.size(), sizeof(Vertex), remap.data());
+    std::vector<unsigned int> idx(m.indices.size());
+    meshopt_remapIndexBuffer(idx.data(), m.indices.data(), m.indices.size(), remap.data());
+    if (coarse) {
+        std::vector<unsigned int> fewer(idx.size());
+        const std::size_t target = std::max<std::size_t>(idx.size() / 4 / 3 * 3, 36);
+        fewer.resize(meshopt_simplify(fewer.data(), idx.data(), idx.size(), &verts[0].pos[0], verts.size(),
+                                      sizeof(Vertex), target, 0.08f, 0, nullptr));
+        if (!fewer.empty()) idx = std::move(fewer);
+    }
+    VegetationModel g;
+    g.count = static_cast<GLsizei>(idx.size());
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ebo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, col)));
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+    glEnableVertexAttribArray(2);
+    glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribDivisor(3, 1);
+    glBindVertexArray(0);
+    return g;
+}
+
+GpuScatter upload_scatter(engine::Scatter& scatter) {
+    GpuScatter g;
+    glGenBuffers(1, &g.instance_vbo);
+    const engine::ScatterRecipe& r = *scatter.recipe;
+    for (std::size_t li = 0; li < r.layers.size(); ++li) {
+        MeshRecipe recipe;
+        recipe.kind = r.layers[li].kind;
+        recipe.seed = static_cast<int>(li) + r.seed;
+        const engine::MeshPtr mesh = build_mesh(recipe);
+        g.models.push_back({upload_vegetation_model(*mesh, false, g.instance_vbo),
+                            upload_vegetation_model(*mesh, true, g.instance_vbo)});
+        g.reach.push_back(r.layers[li].reach);
+    }
+    // Cells of 80 m, each with the bounds of what stands in it.
+    const auto& all = scatter.instances();
+    std::map<std::pair<int, int>, std::size_t> at;
+    for (std::uint32_t i = 0; i < all.size(); ++i) {
+        const Vec3 p = all[i].position;
+        const std::pair<int, int> key{static_cast<int>(std::floor(p.x / 80.0f)), static_cast<int>(std::floor(p.z / 80.0f))};
+        auto it = at.find(key);
+        if (it == at.end()) {
+            it = at.emplace(key, g.cells.size()).first;
+            g.cells.push_back({p, p, {}});
+        }
+        GpuScatter::Cell& c = g.cells[it->second];
+        const float top = 16.0f * all[i].scale;
+        c.lo = glm::min(c.lo, p - Vec3(4.0f, 1.0f, 4.0f));
+        c.hi = glm::max(c.hi, p + Vec3(4.0f, top, 4.0f));
+        c.instances.push_back(i);
+    }
+    return g;
+}
+
+/// The six planes of a view-projection's frustum (normals inward).
+std::array<Vec4, 6> frustum_planes(const Mat4& vp) {
+    const Mat4 m = glm::transpose(vp);
+    std::array<Vec4, 6> p{m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                          m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (Vec4& q : p) q /= glm::length(Vec3(q));
+    return p;
+}
+
+bool box_visible(const std::array<Vec4, 6>& planes, Vec3 lo, Vec3 hi) {
+    for (const Vec4& p : planes) {
+        const Vec3 far(p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z);
+        if (glm::dot(Vec3(p), far) + p.w < 0.0f) return false;
+    }
+    return true;
+}
+
+bool sphere_visible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
+    for (const Vec4& p : planes)
+        if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+}
+
+constexpr int kCascades = 3;
+
 }  // namespace
 
-// --- 3. the offscreen target ------------------------------------------------------------------
+// --- 3. targets -------------------------------------------------------------------------------
 
 struct Renderer::Impl {
-    GLuint mesh_program = 0, sky_program = 0, post_program = 0, blur_program = 0;
-    GLuint empty_vao = 0;
+    RenderSettings settings;
+    GLuint mesh_program = 0, terrain_program = 0, water_program = 0, sky_program = 0;
+    GLuint depth_program = 0, terrain_depth_program = 0;
+    GLuint vegetation_program = 0, vegetation_depth_program = 0;
+    std::map<engine::Id, GpuScatter> scatters;  // by component id: a new scene gets new ones
+    GLuint skinned_program = 0, skinned_depth_program = 0;
+    GLuint post_program = 0, fxaa_program = 0, blur_program = 0;
+    GLuint empty_vao = 0, noise = 0;
     GLuint fbo = 0, color_tex = 0, depth_rb = 0;
-    int fbo_w = 0, fbo_h = 0;
+    GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
+    int fbo_w = 0, fbo_h = 0, fbo_samples = 0;
+    GLuint shadow_fbo = 0, shadow_tex = 0;
+    int shadow_size = 0;
     std::map<const engine::Mesh*, GpuMesh> gpu;
+    std::map<const engine::HeightField*, GpuTerrain> terrains;
     MeshLibrary library;
     long frame = 0;
     int draws = 0;
 
+    // The frame's light and shadow cascades.
+    engine::SkyLight light;
+    float fog_base = 0.0f;
+    std::array<Mat4, kCascades> cascade_vp{};
+    Vec4 cascade_end{0.0f};
+    Vec3 cascade_texel{0.0f};
+
+    // Pass timing.
+    enum Pass { kShadows, kTerrain, kVegetation, kCharacters, kSky, kEffects, kPost, kPasses };
+    bool timing = false;
+    std::array<std::array<GLuint, kPasses>, 2> queries{};
+    std::array<bool, 2> queries_pending{};
+    std::array<std::array<bool, kPasses>, 2> queries_used{};
+    PassTimes times;
+
+    void begin_pass(Pass p) {
+        if (!timing) return;
+        glBeginQuery(GL_TIME_ELAPSED, queries[frame & 1][p]);
+        queries_used[frame & 1][p] = true;
+    }
+    void end_pass() {
+        if (timing) glEndQuery(GL_TIME_ELAPSED);
+    }
+    /// Reads last frame's pass times (one frame late, so nothing waits on the GPU).
+    void collect_times() {
+        if (!timing) return;
+        const int slot = static_cast<int>((frame + 1) & 1);
+        if (!queries_pending[slot]) return;
+        double ms[kPasses];
+        for (int p = 0; p < kPasses; ++p) {
+            GLuint64 ns = 0;
+            if (queries_used[slot][p])
+                glGetQueryObjectui64v(queries[slot][p], GL_QUERY_RESULT, &ns);
+            queries_used[slot][p] = false;
+            ms[p] = static_cast<double>(ns) / 1e6;
+        }
+        times = {ms[kShadows], ms[kTerrain], ms[kVegetation], ms[kCharacters],
+                 ms[kSky],     ms[kEffects], ms[kPost]};
+        queries_pending[slot] = false;
+    }
+
     void ensure_target(int w, int h) {
-        if (fbo && w == fbo_w && h == fbo_h) return;
+        const int samples = settings.antialiasing == Antialiasing::Msaa4 ? 4 : 0;
+        if (fbo && w == fbo_w && h == fbo_h && samples == fbo_samples) return;
         if (!fbo) {
             glGenFramebuffers(1, &fbo);
             glGenTextures(1, &color_tex);
@@ -258,6 +524,7 @@ struct Renderer::Impl {
         }
         fbo_w = w;
         fbo_h = h;
+        fbo_samples = samples;
         glBindTexture(GL_TEXTURE_2D, color_tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -271,7 +538,49 @@ struct Renderer::Impl {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_rb);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             throw std::runtime_error("the offscreen framebuffer is incomplete");
+        if (msaa_fbo) {
+            glDeleteFramebuffers(1, &msaa_fbo);
+            glDeleteRenderbuffers(1, &msaa_color);
+            glDeleteRenderbuffers(1, &msaa_depth);
+            msaa_fbo = 0;
+        }
+        if (samples > 0) {
+            glGenFramebuffers(1, &msaa_fbo);
+            glGenRenderbuffers(1, &msaa_color);
+            glGenRenderbuffers(1, &msaa_depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, msaa_color);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+            glBindRenderbuffer(GL_RENDERBUFFER, msaa_depth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      msaa_color);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                      msaa_depth);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                throw std::runtime_error("the multisampled framebuffer is incomplete");
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void ensure_shadow_maps() {
+        const int size = settings.shadow_resolution;
+        if (size == shadow_size) return;
+        if (shadow_tex) glDeleteTextures(1, &shadow_tex);
+        shadow_tex = 0;
+        shadow_size = size;
+        if (size <= 0) return;
+        if (!shadow_fbo) glGenFramebuffers(1, &shadow_fbo);
+        glGenTextures(1, &shadow_tex);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, shadow_tex);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, size, size, kCascades, 0,
+                     GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     }
 
     GpuMesh& gpu_mesh(const engine::MeshPtr& m) {
@@ -286,8 +595,22 @@ struct Renderer::Impl {
         return it->second;
     }
 
-    /// Drops GPU copies of meshes that are gone or unused for a while.
+    GpuTerrain& gpu_terrain(const engine::Terrain& t) {
+        auto it = terrains.find(&t.ground());
+        if (it == terrains.end()) it = terrains.emplace(&t.ground(), upload_terrain(t)).first;
+        return it->second;
+    }
+
+    /// Drops GPU copies of meshes and scenery that are gone or unused for a while.
     void sweep() {
+        for (auto it = scatters.begin(); it != scatters.end();) {
+            if (frame - it->second.last_used > 300) {
+                it->second.release();
+                it = scatters.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto it = gpu.begin(); it != gpu.end();) {
             if (it->second.source.expired() || frame - it->second.last_used > 600) {
                 it->second.release();
@@ -298,53 +621,370 @@ struct Renderer::Impl {
         }
     }
 
-    // --- 4. a frame ------------------------------------------------------------------------
+    // --- 4. a frame ----------------------------------------------------------------------------
 
-    void draw_sky(const engine::Camera& cam, const Mat4& vp) {
-        const Vec3 zenith = Vec3(cam.clear_color);
-        const Vec3 horizon = glm::mix(zenith, Vec3(0.86f, 0.9f, 0.94f), 0.65f);
-        glDisable(GL_DEPTH_TEST);
-        glUseProgram(sky_program);
-        set(sky_program, "u_inv_vp", glm::inverse(vp));
-        set(sky_program, "u_eye", cam.object().position());
-        set(sky_program, "u_zenith", zenith);
-        set(sky_program, "u_horizon", horizon);
-        set(sky_program, "u_ground", Vec3(0.36f, 0.4f, 0.3f));
-        glBindVertexArray(empty_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+    void set_light_uniforms(GLuint p, Vec3 eye) {
+        using gl::set;
+        set(p, "u_eye", eye);
+        set(p, "u_sun_dir", light.sun_direction);
+        set(p, "u_sun", light.sun_color);
+        set(p, "u_zenith", light.zenith);
+        set(p, "u_horizon", light.horizon);
+        set(p, "u_bounce", light.ground_bounce);
+        set(p, "u_ambient", light.ambient);
+        set(p, "u_fog_density", light.fog_density);
+        set(p, "u_fog_height", light.fog_height);
+        set(p, "u_fog_base", fog_base);
+        set(p, "u_exposure", light.exposure);
+        set(p, "u_shadow_vp", cascade_vp.data(), kCascades);
+        set(p, "u_cascade_end", cascade_end);
+        set(p, "u_cascade_texel", cascade_texel);
+        set(p, "u_shadow", 1);
+        set(p, "u_noise", 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, shadow_tex);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, noise);
     }
 
-    void draw_camera(const engine::Camera& cam, bool first, float aspect) {
-        const Mat4 view = cam.view_matrix();
-        const Mat4 vp = cam.projection_matrix(aspect) * view;
-        if (first) {
-            draw_sky(cam, vp);
+    Mat4 projection(const engine::Camera& cam, float aspect, bool world) const {
+        const float far = world ? std::max(cam.far_clip, settings.view_distance) : cam.far_clip;
+        return glm::perspectiveLH_NO(glm::radians(cam.fov), aspect > 0.0f ? aspect : 1.0f,
+                                     cam.near_clip, far);
+    }
+
+    /// Fits each cascade's light view round its slice of the eye's view, snapped to whole
+    /// texels so that shadows stand still while the eye turns.
+    void fit_cascades(const engine::Camera& cam, float aspect) {
+        if (!shadow_tex) {
+            cascade_end = Vec4(0.0f);
+            return;
         }
+        const float reach = std::min(settings.view_distance, 450.0f);
+        const float ends[kCascades] = {std::min(22.0f, reach), std::min(95.0f, reach), reach};
+        const Vec3 eye = cam.object().position();
+        const Vec3 fwd = cam.object().forward(), up = cam.object().up(),
+                   right = cam.object().right();
+        const float ty = std::tan(glm::radians(cam.fov) * 0.5f), tx = ty * aspect;
+        float start = cam.near_clip;
+        for (int c = 0; c < kCascades; ++c) {
+            Vec3 centre(0.0f);
+            std::array<Vec3, 8> corners;
+            int k = 0;
+            for (float d : {start, ends[c]})
+                for (float sx : {-1.0f, 1.0f})
+                    for (float sy : {-1.0f, 1.0f})
+                        centre += corners[k++] =
+                            eye + fwd * d + right * (sx * tx * d) + up * (sy * ty * d);
+            centre /= 8.0f;
+            float radius = 0.0f;
+            for (const Vec3& p : corners) radius = std::max(radius, glm::length(p - centre));
+            radius = std::ceil(radius);
+            const float texel = 2.0f * radius / static_cast<float>(shadow_size);
+            Vec3 up_axis = std::abs(light.sun_direction.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+            Mat4 view = glm::lookAtLH(Vec3(0.0f), light.sun_direction, up_axis);
+            // Snap the centre to the texel grid in the light's space.
+            Vec3 ls = Vec3(view * Vec4(centre, 1.0f));
+            ls = glm::floor(ls / texel) * texel;
+            const Vec3 snapped = Vec3(glm::inverse(view) * Vec4(ls, 1.0f));
+            const float depth = radius + 600.0f;  // casters well behind the slice (hills, trees)
+            view = glm::lookAtLH(snapped - light.sun_direction * depth, snapped, up_axis);
+            const Mat4 proj =
+                glm::orthoLH_NO(-radius, radius, -radius, radius, 1.0f, depth + radius);
+            cascade_vp[c] = proj * view;
+            cascade_texel[c] = texel;
+            start = ends[c];
+        }
+        cascade_end = Vec4(ends[0], ends[1], ends[2], 1.0f);
+    }
+
+    /// Draws the visible terrain chunks, each at the detail its distance asks for.
+    void draw_terrain_chunks(const engine::Terrain& t, GpuTerrain& g, const Mat4& vp, Vec3 eye,
+                             float lod_scale) {
+        const auto planes = frustum_planes(vp);
+        const Vec3 off = t.object().position();
+        std::vector<GLsizei> counts;
+        std::vector<const void*> firsts;
+        std::vector<GLint> bases;
+        for (const TerrainChunk& c : g.geometry.chunks) {
+            const Vec3 lo = c.lo + off, hi = c.hi + off;
+            if (!box_visible(planes, lo, hi)) continue;
+            const float d = glm::length(glm::clamp(eye, lo, hi) - eye) * lod_scale;
+            const std::size_t level = std::min<std::size_t>(d < 90.0f     ? 0
+                                                            : d < 220.0f  ? 1
+                                                            : d < 500.0f  ? 2
+                                                            : d < 1000.0f ? 3
+                                                                          : 4,
+                                                            g.geometry.lods.size() - 1);
+            const TerrainLod& lod = g.geometry.lods[level];
+            counts.push_back(static_cast<GLsizei>(lod.count));
+            firsts.push_back(
+                reinterpret_cast<const void*>(static_cast<std::uintptr_t>(lod.first) * 4));
+            bases.push_back(c.base_vertex);
+        }
+        if (counts.empty()) return;
+        glBindVertexArray(g.vao);
+        glMultiDrawElementsBaseVertex(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, firsts.data(),
+                                      static_cast<GLsizei>(counts.size()), bases.data());
+        ++draws;
+    }
+
+
+    GpuScatter& gpu_scatter(engine::Scatter& s) {
+        auto it = scatters.find(s.id());
+        if (it == scatters.end()) it = scatters.emplace(s.id(), upload_scatter(s)).first;
+        it->second.last_used = frame;
+        return it->second;
+    }
+
+    /// The scenery the view sees, gathered into one batch per kind and level of detail and
+    /// drawn with one instanced call each: the calls do not grow with the number of trees.
+    void draw_vegetation(const Mat4& vp, Vec3 eye, float lod_scale, float reach_limit, bool depth_only) {
+        const auto planes = frustum_planes(vp);
+        const float density = std::clamp(settings.vegetation_density, 0.0f, 1.0f);
+        const GLuint p = depth_only ? vegetation_depth_program : vegetation_program;
+        glUseProgram(p);
+        if (!depth_only) {
+            set_light_uniforms(p, eye);
+            gl::set(p, "u_color", Vec4(1.0f));
+            gl::set(p, "u_time", static_cast<float>(engine::runtime().real_time()));
+        }
+        gl::set(p, "u_vp", vp);
+        for (engine::Scatter* sc : engine::runtime().find_components<engine::Scatter>(false)) {
+            if (!sc->enabled() || !sc->recipe) continue;
+            GpuScatter& g = gpu_scatter(*sc);
+            const auto& all = sc->instances();
+            const std::size_t layers = g.models.size();
+            std::vector<std::vector<float>> batch(layers * kVegetationLods);
+            for (const GpuScatter::Cell& cell : g.cells) {
+                const float near = glm::length(glm::clamp(eye, cell.lo, cell.hi) - eye);
+                if (near > reach_limit || !box_visible(planes, cell.lo, cell.hi)) continue;
+                for (std::uint32_t i : cell.instances) {
+                    const engine::ScatterInstance& s = all[i];
+                    if (density < 1.0f && std::fmod(s.tint * 7.31f, 1.0f) >= density) continue;
+                    const float d = glm::length(s.position - eye);
+                    const std::size_t layer = static_cast<std::size_t>(s.layer);
+                    if (d > std::min(g.reach[layer], reach_limit)) continue;
+                    const int lod = depth_only || d * lod_scale > 140.0f ? 1 : 0;
+                    auto& b = batch[layer * kVegetationLods + static_cast<std::size_t>(lod)];
+                    b.insert(b.end(), {s.position.x, s.position.y, s.position.z, glm::radians(s.yaw), s.scale, s.tint});
+                }
+            }
+            std::size_t floats = 0;
+            for (const auto& b : batch) floats += b.size();
+            if (floats == 0) continue;
+            std::vector<float> all_batches;
+            all_batches.reserve(floats);
+            for (const auto& b : batch) all_batches.insert(all_batches.end(), b.begin(), b.end());
+            glBindBuffer(GL_ARRAY_BUFFER, g.instance_vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all_batches.size() * 4), all_batches.data(), GL_STREAM_DRAW);
+            std::size_t offset = 0;
+            for (std::size_t k = 0; k < batch.size(); ++k) {
+                const auto n = static_cast<GLsizei>(batch[k].size() / 6);
+                if (n > 0) {
+                    const VegetationModel& m = g.models[k / kVegetationLods][k % kVegetationLods];
+                    glBindVertexArray(m.vao);
+                    glBindBuffer(GL_ARRAY_BUFFER, g.instance_vbo);
+                    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(offset * 4));
+                    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(offset * 4 + 16));
+                    glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, n);
+                    ++draws;
+                }
+                offset += batch[k].size();
+            }
+        }
+        glBindVertexArray(0);
+    }
+
+    void draw_shadows(const std::vector<engine::Terrain*>& terrains_now,
+                      const std::vector<Drawable>& drawables, Vec3 eye) {
+        if (!shadow_tex || cascade_end.w == 0.0f) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+        glViewport(0, 0, shadow_size, shadow_size);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glDisable(GL_BLEND);
+        for (int c = 0; c < kCascades; ++c) {
+            glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadow_tex, 0, c);
+            glDrawBuffer(GL_NONE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            const auto planes = frustum_planes(cascade_vp[c]);
+            glUseProgram(terrain_depth_program);
+            gl::set(terrain_depth_program, "u_vp", cascade_vp[c]);
+            for (engine::Terrain* t : terrains_now) {
+                GpuTerrain& g = gpu_terrain(*t);
+                gl::set(terrain_depth_program, "u_offset", t->object().position());
+                draw_terrain_chunks(*t, g, cascade_vp[c], eye, 2.0f);
+            }
+            draw_vegetation(cascade_vp[c], eye, 1.0f, cascade_end[c] + 40.0f, true);
+            // Rigid models, then posed ones (skinned in the vertex stage).
+            for (const bool skinned : {false, true}) {
+                const GLuint p = skinned ? skinned_depth_program : depth_program;
+                glUseProgram(p);
+                gl::set(p, "u_vp", cascade_vp[c]);
+                for (const Drawable& d : drawables) {
+                    if (d.skin.empty() == skinned) continue;
+                    const auto [centre, radius] = cull_sphere(library, d);
+                    if (!sphere_visible(planes, centre, radius)) continue;
+                    GpuMesh& g = gpu_mesh(d.mesh);
+                    if (g.count == 0 || (skinned && !g.bones)) continue;
+                    if (skinned) skinning::set_palette(p, d.skin);
+                    gl::set(p, "u_model", d.model);
+                    glBindVertexArray(g.vao);
+                    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+                    ++draws;
+                }
+            }
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    void draw_terrain(const std::vector<engine::Terrain*>& terrains_now, const Mat4& vp, Vec3 eye,
+                      float lod_scale) {
+        glUseProgram(terrain_program);
+        set_light_uniforms(terrain_program, eye);
+        gl::set(terrain_program, "u_vp", vp);
+        gl::set(terrain_program, "u_mask", 2);
+        for (engine::Terrain* t : terrains_now) {
+            GpuTerrain& g = gpu_terrain(*t);
+            const engine::MaterialRules& r = t->recipe->materials;
+            gl::set(terrain_program, "u_offset", t->object().position());
+            gl::set(terrain_program, "u_rules",
+                    Vec4(r.meadow_slope, r.dirt_slope, r.rock_slope, r.snow_slope));
+            gl::set(terrain_program, "u_lines", Vec2(r.meadow_line, r.snow_line));
+            gl::set(terrain_program, "u_mask_rect", g.mask_rect);
+            gl::set(terrain_program, "u_fine_reach", 60.0f / lod_scale);
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D, g.mask);
+            glActiveTexture(GL_TEXTURE0);
+            draw_terrain_chunks(*t, g, vp, eye, lod_scale);
+            if (g.far_count > 0) {
+                glBindVertexArray(g.far_vao);
+                glDrawElements(GL_TRIANGLES, g.far_count, GL_UNSIGNED_INT, nullptr);
+                ++draws;
+            }
+        }
+    }
+
+    void draw_models(const std::vector<Drawable>& drawables, const Mat4& vp, Vec3 eye) {
+        const auto planes = frustum_planes(vp);
+        // Rigid models, then posed ones (skinned in the vertex stage).
+        for (const bool skinned : {false, true}) {
+            const GLuint p = skinned ? skinned_program : mesh_program;
+            glUseProgram(p);
+            set_light_uniforms(p, eye);
+            gl::set(p, "u_vp", vp);
+            for (const Drawable& d : drawables) {
+                if (d.skin.empty() == skinned) continue;
+                const auto [centre, radius] = cull_sphere(library, d);
+                if (!sphere_visible(planes, centre, radius)) continue;
+                GpuMesh& g = gpu_mesh(d.mesh);
+                if (g.count == 0 || (skinned && !g.bones)) continue;
+                if (skinned) skinning::set_palette(p, d.skin);
+                gl::set(p, "u_model", d.model);
+                gl::set(p, "u_color", d.color);
+                glBindVertexArray(g.vao);
+                glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+                ++draws;
+            }
+        }
+    }
+
+    void draw_sky(const Mat4& vp, Vec3 eye) {
+        glUseProgram(sky_program);
+        set_light_uniforms(sky_program, eye);
+        gl::set(sky_program, "u_inv_vp", glm::inverse(vp));
+        gl::set(sky_program, "u_cloud_cover", light.cloud_cover);
+        gl::set(sky_program, "u_sun_disc", light.sun_disc);
+        gl::set(sky_program, "u_time", static_cast<float>(engine::runtime().real_time()));
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(empty_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++draws;
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+    }
+
+    void draw_water(const std::vector<engine::Terrain*>& terrains_now, const Mat4& vp, Vec3 eye) {
+        glUseProgram(water_program);
+        set_light_uniforms(water_program, eye);
+        gl::set(water_program, "u_vp", vp);
+        gl::set(water_program, "u_time", static_cast<float>(engine::runtime().real_time()));
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        for (engine::Terrain* t : terrains_now) {
+            GpuTerrain& g = gpu_terrain(*t);
+            if (g.water_count == 0) continue;
+            glBindVertexArray(g.water_vao);
+            glDrawArrays(GL_TRIANGLES, 0, g.water_count);
+            ++draws;
+        }
+        glDepthMask(GL_TRUE);
+    }
+
+    GLuint scene_fbo() const { return msaa_fbo ? msaa_fbo : fbo; }
+
+    void draw_world(const engine::Camera& cam, float aspect, int w, int h) {
+        const Vec3 eye = cam.object().position();
+        const Mat4 vp = projection(cam, aspect, true) * cam.view_matrix();
+        const engine::Sky* sky = engine::Sky::current();
+        light =
+            sky ? sky->light()
+                : engine::Sky::light_for(engine::TimeOfDay::Noon, engine::Weather::Clear, 200.0f);
+        const std::vector<engine::Terrain*> terrains_now = engine::Terrain::all();
+        fog_base = terrains_now.empty() ? 0.0f : terrains_now.front()->object().position().y;
+        const std::vector<Drawable> drawables = collect_drawables(cam, library);
+        // Zoomed in, distant ground is seen as if near: keep its detail.
+        const float lod_scale =
+            std::tan(glm::radians(cam.fov) * 0.5f) / std::tan(glm::radians(30.0f));
+
+        begin_pass(kShadows);
+        fit_cascades(cam, aspect);
+        draw_shadows(terrains_now, drawables, eye);
+        end_pass();
+
+        glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo());
+        glViewport(0, 0, w, h);
+        glDisable(GL_BLEND);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
-        glUseProgram(mesh_program);
+        begin_pass(kTerrain);
+        draw_terrain(terrains_now, vp, eye, lod_scale);
+        end_pass();
+        begin_pass(kVegetation);
+        draw_vegetation(vp, eye, lod_scale, settings.view_distance, false);
+        end_pass();
+        begin_pass(kCharacters);
+        glEnable(GL_BLEND);
+        draw_models(drawables, vp, eye);
+        end_pass();
+        begin_pass(kSky);
+        draw_sky(vp, eye);
+        end_pass();
+        begin_pass(kEffects);
+        draw_water(terrains_now, vp, eye);
+        end_pass();
+    }
+
+    void draw_overlay(const engine::Camera& cam, float aspect) {
         const Vec3 eye = cam.object().position();
-        const Vec3 fog = glm::mix(Vec3(cam.clear_color), Vec3(0.86f, 0.9f, 0.94f), 0.65f);
-        set(mesh_program, "u_eye", eye);
-        set(mesh_program, "u_sun_dir", glm::normalize(Vec3(-0.35f, -1.0f, 0.45f)));
-        set(mesh_program, "u_sun", Vec3(0.78f, 0.74f, 0.66f));
-        set(mesh_program, "u_ambient", Vec3(0.36f, 0.4f, 0.46f));
-        set(mesh_program, "u_fog", fog);
-        set(mesh_program, "u_fog_density", 2.0f / std::max(cam.far_clip, 1.0f));
-        for (const Drawable& d : collect_drawables(cam, library)) {
-            GpuMesh& g = gpu_mesh(d.mesh);
-            if (g.count == 0) continue;
-            set(mesh_program, "u_mvp", vp * d.model);
-            set(mesh_program, "u_model", d.model);
-            set(mesh_program, "u_color", d.color);
-            glBindVertexArray(g.vao);
-            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-            ++draws;
-        }
+        const Mat4 vp = projection(cam, aspect, false) * cam.view_matrix();
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        draw_models(collect_drawables(cam, library), vp, eye);
     }
 
     void post(int w, int h) {
+        if (msaa_fbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
         float blur = 0.0f, vignette = 0.0f, smooth = 0.5f, aberration = 0.0f, gray = 0.0f;
         if (const engine::Camera* main = engine::Camera::main()) {
             const engine::Object& o = main->object();
@@ -358,7 +998,8 @@ struct Renderer::Impl {
             if (auto* b = o.get_component<engine::BlurEffect>(); b && b->enabled())
                 blur = std::max(b->radius, 0.0f);
         }
-        if (blur == 0.0f && vignette == 0.0f && aberration == 0.0f && gray == 0.0f) {
+        const bool fxaa = settings.antialiasing == Antialiasing::Fxaa;
+        if (!fxaa && blur == 0.0f && vignette == 0.0f && aberration == 0.0f && gray == 0.0f) {
             // Nothing to change: a plain copy is far cheaper than the effects pass.
             glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -366,48 +1007,80 @@ struct Renderer::Impl {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             return;
         }
+        begin_pass(kPost);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, w, h);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
-        const GLuint p = blur > 0.0f ? blur_program : post_program;
+        const GLuint p = blur > 0.0f ? blur_program : fxaa ? fxaa_program : post_program;
         glUseProgram(p);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, color_tex);
-        glUniform1i(loc(p, "u_scene"), 0);
-        glUniform2f(loc(p, "u_texel"), 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
-        set(p, "u_blur", blur);
-        set(p, "u_vignette", vignette);
-        set(p, "u_smoothness", smooth);
-        set(p, "u_aberration", aberration);
-        set(p, "u_gray", gray);
+        gl::set(p, "u_scene", 0);
+        gl::set(p, "u_texel", Vec2(1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h)));
+        gl::set(p, "u_blur", blur);
+        gl::set(p, "u_vignette", vignette);
+        gl::set(p, "u_smoothness", smooth);
+        gl::set(p, "u_aberration", aberration);
+        gl::set(p, "u_gray", gray);
         glBindVertexArray(empty_vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++draws;
         glBindVertexArray(0);
+        end_pass();
     }
 };
 
-Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
-    impl_->mesh_program = link(kMeshVs, kMeshFs);
-    impl_->sky_program = link(kFullScreenVs, kSkyFs);
-    impl_->post_program =
-        link(kFullScreenVs, (std::string("#version 330 core\n") + kPostFs).c_str());
-    impl_->blur_program =
-        link(kFullScreenVs, (std::string("#version 330 core\n#define BLUR 1\n") + kPostFs).c_str());
-    glGenVertexArrays(1, &impl_->empty_vao);
+Renderer::Renderer(RenderSettings settings) : impl_(std::make_unique<Impl>()) {
+    namespace s = shaders;
+    Impl& r = *impl_;
+    r.settings = settings;
+    const std::string lit = s::kLighting;
+    r.mesh_program = gl::program(s::kMeshVs, lit + s::kMeshFs);
+    r.terrain_program = gl::program(s::kTerrainVs, lit + s::kTerrainFs);
+    r.water_program = gl::program(s::kWaterVs, lit + s::kWaterFs);
+    r.sky_program = gl::program(s::kFullScreenVs, lit + s::kSkyFs);
+    r.depth_program = gl::program(s::kDepthVs, s::kDepthFs);
+    r.vegetation_program = gl::program(s::kVegetationVs, lit + s::kMeshFs);
+    r.vegetation_depth_program = gl::program(s::kVegetationDepthVs, s::kDepthFs);
+    r.skinned_program = gl::program(skinning::kVertexStage, lit + s::kMeshFs);
+    r.skinned_depth_program = gl::program(skinning::kDepthVertexStage, s::kDepthFs);
+    r.terrain_depth_program = gl::program(
+        "layout(location = 0) in vec3 a_pos;\nuniform mat4 u_vp;\nuniform vec3 u_offset;\n"
+        "void main() { gl_Position = u_vp * vec4(a_pos + u_offset, 1.0); }",
+        s::kDepthFs);
+    r.post_program = gl::program(s::kFullScreenVs, s::kPostFs);
+    r.fxaa_program = gl::program(s::kFullScreenVs, s::kPostFs, "#define FXAA 1\n");
+    r.blur_program = gl::program(s::kFullScreenVs, s::kPostFs, "#define BLUR 1\n");
+    glGenVertexArrays(1, &r.empty_vao);
+    r.noise = make_noise_texture();
+    for (auto& slot : r.queries) glGenQueries(Impl::kPasses, slot.data());
 }
 
 Renderer::~Renderer() {
-    for (auto& [k, g] : impl_->gpu) g.release();
-    glDeleteProgram(impl_->mesh_program);
-    glDeleteProgram(impl_->sky_program);
-    glDeleteProgram(impl_->post_program);
-    glDeleteProgram(impl_->blur_program);
-    glDeleteVertexArrays(1, &impl_->empty_vao);
-    if (impl_->fbo) {
-        glDeleteFramebuffers(1, &impl_->fbo);
-        glDeleteTextures(1, &impl_->color_tex);
-        glDeleteRenderbuffers(1, &impl_->depth_rb);
+    Impl& r = *impl_;
+    for (auto& [k, g] : r.gpu) g.release();
+    for (auto& [k, t] : r.terrains) t.release();
+    for (auto& [k, v] : r.scatters) v.release();
+    for (GLuint p :
+         {r.mesh_program, r.terrain_program, r.water_program, r.sky_program, r.depth_program,
+          r.terrain_depth_program, r.skinned_program, r.skinned_depth_program, r.post_program,
+          r.fxaa_program, r.blur_program})
+        glDeleteProgram(p);
+    glDeleteVertexArrays(1, &r.empty_vao);
+    glDeleteTextures(1, &r.noise);
+    for (auto& slot : r.queries) glDeleteQueries(Impl::kPasses, slot.data());
+    if (r.shadow_tex) glDeleteTextures(1, &r.shadow_tex);
+    if (r.shadow_fbo) glDeleteFramebuffers(1, &r.shadow_fbo);
+    if (r.msaa_fbo) {
+        glDeleteFramebuffers(1, &r.msaa_fbo);
+        glDeleteRenderbuffers(1, &r.msaa_color);
+        glDeleteRenderbuffers(1, &r.msaa_depth);
+    }
+    if (r.fbo) {
+        glDeleteFramebuffers(1, &r.fbo);
+        glDeleteTextures(1, &r.color_tex);
+        glDeleteRenderbuffers(1, &r.depth_rb);
     }
 }
 
@@ -415,25 +1088,44 @@ void Renderer::render(int width, int height) {
     Impl& r = *impl_;
     ++r.frame;
     r.draws = 0;
+    r.collect_times();
     width = std::max(width, 1);
     height = std::max(height, 1);
     r.ensure_target(width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
+    r.ensure_shadow_maps();
+    glBindFramebuffer(GL_FRAMEBUFFER, r.scene_fbo());
     glViewport(0, 0, width, height);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
     glClearColor(0.08f, 0.08f, 0.09f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    for (const CameraPass& pass : camera_passes()) r.draw_camera(*pass.camera, pass.sky, aspect);
+    for (const CameraPass& pass : camera_passes()) {
+        if (pass.sky)
+            r.draw_world(*pass.camera, aspect, width, height);
+        else
+            r.draw_overlay(*pass.camera, aspect);
+    }
     r.post(width, height);
+    if (r.timing) r.queries_pending[r.frame & 1] = true;
     if (r.frame % 120 == 0) r.sweep();
 }
 
+void Renderer::set_settings(const RenderSettings& s) {
+    impl_->settings = s;
+}
+const RenderSettings& Renderer::settings() const {
+    return impl_->settings;
+}
 int Renderer::last_draw_count() const {
     return impl_->draws;
+}
+void Renderer::enable_pass_timing(bool on) {
+    impl_->timing = on;
+}
+PassTimes Renderer::pass_times() const {
+    return impl_->times;
 }
 MeshLibrary& Renderer::meshes() {
     return impl_->library;

@@ -1,27 +1,55 @@
 #pragma once
-// The 3D view in OpenGL 3.3 core: every enabled camera by depth (field of view, culling mask;
-// one that sees every layer clears with its sky, one with a narrower mask overlays),
-// flat-shaded models under a directional and an ambient light, distance fog and a sky gradient,
-// drawn into an offscreen picture that the main camera's screen effects (vignette with colour
-// fringes, grayscale, blur) then put on screen. Needs a current GL context.
+// The 3D view in OpenGL 3.3 core. A frame, pass by pass:
+//   1. shadow cascades: the sun's depth from the eye out to the far tree line, in three maps;
+//   2. opaque: the terrain (chunks at a level of detail by distance), then the models
+//      (props, buildings, characters) of every enabled camera by depth (a camera that sees
+//      every layer draws the world, one with a narrower mask overlays its layers);
+//   3. the sky, last at the far plane (only where nothing was drawn);
+//   4. effects: water surfaces (and, later, particles), blended;
+//   5. post effects, only when one is on: anti-aliasing, the main camera's vignette with
+//      colour fringes, grayscale and blur; otherwise the picture is copied as it is.
+// The interface is drawn over it afterwards by the window. Needs a current GL context.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "frontend/scene_view.hpp"
 
 namespace frontend {
 
+enum class Antialiasing { None, Fxaa, Msaa4 };
+
+/// What the renderer spends its time on (a quality preset sets these).
+struct RenderSettings {
+    int shadow_resolution = 1024;   // texels along a side of each cascade's map; 0: no shadows
+    float view_distance = 3000.0f;  // metres to the far plane of the world's camera
+    Antialiasing antialiasing = Antialiasing::Fxaa;
+    float vegetation_density = 1.0f;  // share of the scenery's instances drawn
+};
+
+/// GPU time of each pass of the last timed frame, milliseconds.
+struct PassTimes {
+    double shadows = 0, terrain = 0, vegetation = 0, characters = 0, sky = 0, effects = 0, post = 0;
+};
+
 class Renderer {
   public:
     /// Compiles the shaders; throws std::runtime_error with the driver's message on failure.
-    Renderer();
+    explicit Renderer(RenderSettings settings = {});
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
     /// Draws the scene into the default framebuffer of width x height pixels.
     void render(int width, int height);
-    /// Models drawn by the last render (all cameras).
+    void set_settings(const RenderSettings& s);
+    const RenderSettings& settings() const;
+    /// Draw calls issued by the last render (every pass).
     int last_draw_count() const;
+    /// Times each pass with GL timer queries from now on (benchmarks); read by pass_times().
+    void enable_pass_timing(bool on);
+    /// The pass times of the most recent frame whose queries have come back.
+    PassTimes pass_times() const;
     MeshLibrary& meshes();
 
   private:

@@ -11,7 +11,12 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/render/animator.hpp"
+#include "engine/physics/ragdoll.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/rig.hpp"
+#include "engine/terrain/scatter.hpp"
+#include "engine/terrain/terrain.hpp"
+#include "frontend/meshes/creature_meshes.hpp"
 
 namespace frontend {
 
@@ -37,6 +42,7 @@ std::pair<Vec3, float> MeshLibrary::bounding_sphere(const engine::MeshPtr& mesh)
 }
 
 void MeshLibrary::clear() {
+    poses_.clear();
     spheres_.clear();
     recipes_.clear();
     meshes_.clear();
@@ -73,17 +79,6 @@ engine::MeshPtr MeshLibrary::cached(const std::string& key,
     return meshes_.emplace(key, make()).first->second;
 }
 
-namespace {
-
-/// The animator that poses o: its own, else the nearest ancestor's.
-const engine::Animator* animator_for(const engine::Object& o) {
-    for (const engine::Object* p = &o; p; p = p->parent())
-        if (auto* a = p->get_component<engine::Animator>()) return a;
-    return nullptr;
-}
-
-}  // namespace
-
 std::string MeshLibrary::kind_of(const std::string& name) {
     const MeshRecipe* r = recipe(name);
     return r ? r->kind : std::string();
@@ -105,17 +100,18 @@ engine::MeshPtr MeshLibrary::resolve_name(const std::string& name, const engine:
             Mat4 unused(1.0f);
             if (auto m = collider_shape(*grid, unused)) return m;
         }
-    Pose pose;
-    std::string key = "recipe:" + name;
-    if (is_posed_kind(r->kind))
-        if (const engine::Animator* a = animator_for(o)) {
-            pose = pose_for_state(a->current_state(), a->state_time());
-            const int step = static_cast<int>(pose.phase * kPosesPerCycle) % kPosesPerCycle;
-            pose.phase = static_cast<float>(step) / kPosesPerCycle;
-            key += "#" + std::to_string(step) + "/" + std::to_string(pose.swing) +
-                   (pose.dead ? "/dead" : "");
-        }
-    return cached(key, [&] { return build_mesh(*r, pose); });
+    return cached("recipe:" + name, [&] { return build_mesh(*r); });
+}
+
+void MeshLibrary::pose(const std::string& name, const engine::Object& o, Drawable& d) {
+    if (!d.mesh || !d.mesh->skinned()) return;
+    const MeshRecipe* r = recipe(name);
+    if (!r) return;
+    const RigUse use = rig_use(r->kind);
+    const engine::Rig* rig = use.rig.empty() ? nullptr : engine::find_rig(use.rig);
+    if (!rig) return;
+    d.skin = poses_.palette(o, *rig, use.role);
+    if (r->size != Vec3(1.0f)) d.model = d.model * glm::scale(Mat4(1.0f), r->size);
 }
 
 engine::MeshPtr MeshLibrary::collider_shape(const engine::Collider& c, Mat4& local) {
@@ -249,16 +245,24 @@ std::vector<Drawable> collect_all(const engine::Camera& camera, MeshLibrary& lib
     std::vector<Drawable> out;
     for (engine::Object* o : engine::runtime().all_objects()) {
         if (!o->active_in_hierarchy() || !camera.sees_layer(o->layer())) continue;
+        // The ground and the scenery have passes of their own (a scenery's obstacles are its
+        // trees' trunks and its rocks, drawn as those).
+        if (o->get_component<engine::Terrain>() || o->get_component<engine::Scatter>()) continue;
+        if (o->parent() && o->parent()->get_component<engine::Scatter>()) continue;
         auto* renderer = o->get_component<engine::MeshRenderer>();
         if (renderer && !renderer->enabled()) continue;
         const Mat4 world = world_matrix(*o);
         if (auto* filter = o->get_component<engine::MeshFilter>()) {
             if (!renderer) continue;
-            if (auto mesh = library.resolve(*filter, *o))
-                out.push_back(
-                    {mesh, world, tint_for(renderer->color, library.kind_of(filter->mesh))});
+            if (auto mesh = library.resolve(*filter, *o)) {
+                Drawable d{mesh, world, tint_for(renderer->color, library.kind_of(filter->mesh)), {}};
+                library.pose(filter->mesh, *o, d);
+                out.push_back(std::move(d));
+            }
             continue;
         }
+        // A ragdoll's bones are drawn by their body's skinned model, not as capsules.
+        if (const engine::Object* up = o->parent(); up && up->get_component<engine::RagdollRig>()) continue;
         std::vector<engine::Collider*> solids;
         for (auto* c : o->get_components<engine::Collider>())
             // Triggers are invisible zones; drawn solid they would hide what they surround.
@@ -269,7 +273,7 @@ std::vector<Drawable> collect_all(const engine::Camera& camera, MeshLibrary& lib
             if (auto mesh = library.resolve_name(o->name(), *o)) {
                 Mat4 fit(1.0f);
                 // Characters keep their own (life) size; props take their collider's.
-                if (!solids.empty() && !is_posed_kind(kind))
+                if (!solids.empty() && !is_body_kind(kind))
                     if (auto box = collider_box(*solids.front())) {
                         // Stretch the model's bounds over the collider's, feet on its floor.
                         const auto [lo, hi] = bounds(*mesh);
@@ -284,8 +288,9 @@ std::vector<Drawable> collect_all(const engine::Camera& camera, MeshLibrary& lib
                             glm::translate(Mat4(1.0f),
                                            -Vec3((lo.x + hi.x) * 0.5f, lo.y, (lo.z + hi.z) * 0.5f));
                     }
-                out.push_back({mesh, world * fit,
-                               tint_for(renderer ? renderer->color : engine::Vec4(1.0f), kind)});
+                Drawable d{mesh, world * fit, tint_for(renderer ? renderer->color : engine::Vec4(1.0f), kind), {}};
+                library.pose(o->name(), *o, d);
+                out.push_back(std::move(d));
                 continue;
             }
         }
@@ -295,7 +300,7 @@ std::vector<Drawable> collect_all(const engine::Camera& camera, MeshLibrary& lib
         for (auto* c : solids) {
             Mat4 local(1.0f);
             if (auto mesh = library.collider_shape(*c, local))
-                out.push_back({mesh, world * local, color});
+                out.push_back({mesh, world * local, color, {}});
         }
     }
     return out;

@@ -14,15 +14,18 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/ui/ui.hpp"
+#include "frontend/body_poses.hpp"
 #include "frontend/meshes/mesh_recipes.hpp"
 
 namespace frontend {
 
-/// One model to draw.
+/// One model to draw. A skinned mesh comes with its palette: one matrix per bone, taking the
+/// mesh's rest-pose corners to the pose (model space; model then places it in the world).
 struct Drawable {
     engine::MeshPtr mesh;
     engine::Mat4 model{1.0f};
     engine::Vec4 color{1.0f};
+    std::vector<engine::Mat4> skin;
 };
 
 /// The colour of collider shapes drawn for objects without a renderer.
@@ -35,13 +38,16 @@ engine::Mat4 world_matrix(const engine::Object& o);
 class MeshLibrary {
   public:
     /// The model a MeshFilter names (its shared mesh, a built-in shape, a recipe file or a
-    /// kind named by the name itself), posed from animator when the kind has poses; nullptr
+    /// kind named by the name itself); a rigged kind's comes skinned in its rest pose. nullptr
     /// when the name means nothing.
     engine::MeshPtr resolve(const engine::MeshFilter& filter, const engine::Object& o);
     /// The model a recipe name stands for on object o (as resolve, without a shared mesh).
     engine::MeshPtr resolve_name(const std::string& name, const engine::Object& o);
     /// The kind a recipe name stands for ("" when none).
     std::string kind_of(const std::string& name);
+    /// Poses a drawable of recipe name on object o: a skinned mesh of a rigged kind gets its
+    /// palette (and the recipe's size); anything else is left as it is.
+    void pose(const std::string& name, const engine::Object& o, Drawable& d);
     /// The shape of a collider in its object's space (nullptr for an empty mesh or grid).
     engine::MeshPtr collider_shape(const engine::Collider& collider, engine::Mat4& local);
     /// Centre and radius of a sphere round a mesh's points (cached per mesh).
@@ -62,6 +68,7 @@ class MeshLibrary {
         float radius;
     };
     std::map<const engine::Mesh*, Sphere> spheres_;
+    BodyPoses poses_;
 };
 
 /// Every model camera sees (its culling mask against each object's layer), in scene order.
@@ -82,8 +89,5 @@ struct CameraPass {
 /// with its sky, so the cameras below the last such one are left out (they would change
 /// nothing); one with a narrower mask overlays what is there; one that sees nothing is skipped.
 std::vector<CameraPass> camera_passes();
-
-/// Number of discrete poses per walk cycle (posed models are built once per pose).
-inline constexpr int kPosesPerCycle = 12;
 
 }  // namespace frontend

@@ -219,6 +219,16 @@ void UiOverlay::draw(const engine::UiLayout& layout) {
                                s.y * k);
                 }
             }
+            if (box != r && img->surround_color.a > 0.0f) {
+                // Beside the picture: above and below it, then left and right of it.
+                const ImU32 around = colour(img->surround_color);
+                const ImVec2 r0(r.x, r.y), r1(r.x + r.z, r.y + r.w);
+                const ImVec2 b0(box.x, box.y), b1(box.x + box.z, box.y + box.w);
+                dl->AddRectFilled(r0, ImVec2(r1.x, b0.y), around);
+                dl->AddRectFilled(ImVec2(r0.x, b1.y), r1, around);
+                dl->AddRectFilled(ImVec2(r0.x, b0.y), ImVec2(b0.x, b1.y), around);
+                dl->AddRectFilled(ImVec2(b1.x, b0.y), ImVec2(r1.x, b1.y), around);
+            }
             const ImU32 col = colour(img->color);
             const float fill = std::clamp(img->fill_amount, 0.0f, 1.0f);
             if (img->fill_method == engine::FillMethod::Radial) {
@@ -264,12 +274,18 @@ void UiOverlay::draw(const engine::UiLayout& layout) {
         const ImVec2 a(r.x, r.y), b(r.x + r.z, r.y + r.w);
         dl->AddRectFilled(a, b, full ? IM_COL32(20, 24, 30, 240) : IM_COL32(60, 60, 64, 230));
         dl->AddRect(a, b, IM_COL32(250, 200, 40, 255), 0.0f, 0, 2.0f);
+        // Wrapped to the panel, each line centred.
         ImFont* font = fonts_->at(px);
-        const ImVec2 extent = font->CalcTextSizeA(px, 1e9f, 0.0f, label.c_str());
-        dl->AddText(font, px,
-                    ImVec2(std::round(a.x + (r.z - extent.x) * 0.5f),
-                           std::round(a.y + (r.w - extent.y) * 0.5f)),
-                    IM_COL32(250, 200, 40, 255), label.c_str());
+        const engine::TextBlock lines = engine::layout_text(label, px, r.z - 8.0f);
+        const float top = std::round(a.y + (r.w - lines.extent.y) * 0.5f);
+        for (std::size_t i = 0; i < lines.lines.size(); ++i) {
+            const engine::TextLine& line = lines.lines[i];
+            dl->AddText(font, px,
+                        ImVec2(std::round(a.x + (r.z - line.width) * 0.5f),
+                               top + px * static_cast<float>(i)),
+                        IM_COL32(250, 200, 40, 255), label.c_str() + line.begin,
+                        label.c_str() + line.end);
+        }
     };
     for (const engine::LayoutBanner& b : layout.banners())
         panel(b.rect, b.label, banner_label_px(b), false);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
+#include "engine/render/animator.hpp"
 #include "kit/character_motor.hpp"
 #include "kit/extension_points.hpp"
 #include "kit/gun.hpp"
@@ -55,17 +56,17 @@ engine::Vec3 body_centre(engine::Object& o) {
 // --- the patrol ------------------------------------------------------------------------------
 
 void AIController::on_create() {
-    // 2.
+    // 2. The patrol starts walking between its two points:
     if (!targetobj) return;
-    target3 = targetobj->position();  // 2.1
-    target4 = {-1.0f, 0.0f, 0.0f};    // 2.2
-    target = {1.0f, 0.0f, 0.0f};      // 2.3
-    target2 = back->position();       // 2.4
-    walking();                        // 2.5
+    target3 = targetobj->position();  // where the first leg looks
+    target4 = {-1.0f, 0.0f, 0.0f};    // the way back
+    target = {1.0f, 0.0f, 0.0f};      // the way out
+    target2 = back->position();       // where the turn looks
+    walking();
 }
 
 void AIController::walking() {
-    // 3.
+    // 3. A leg toward the first point, then the turn.
     if (is_aware() || !turn) return;
     walk = true;
     turn = false;
@@ -74,7 +75,7 @@ void AIController::walking() {
 }
 
 void AIController::turning() {
-    // 4.
+    // 4. The turn toward the second point, then the next leg.
     if (is_aware() || !walk) return;
     walk = false;
     turn = true;
@@ -83,7 +84,7 @@ void AIController::turning() {
 }
 
 void AIController::patrol_step(CharacterMotor& motor) {
-    // 5.
+    // 5. The motor follows the leg or the turn.
     if (targetobj) {
         if (walk) {
             motor.set_movement(target, 0.5f);
@@ -114,11 +115,9 @@ bool AIController::line_of_sight(engine::Object& player_obj) const {
     const engine::Vec3 to = body_centre(player_obj) - eye;
     const float dist = glm::length(to);
     if (dist < 1e-4f) return true;
-    for (auto& hit : engine::Physics::raycast_all(eye, to, dist, sight_layers)) {
-        engine::Object* h = hit.object.get();
-        if (!h || part_of(*h, self)) continue;
-        return part_of(*h, player_obj);
-    }
+    // The nearest thing in the way, our own body aside.
+    const auto hit = engine::Physics::raycast_ignoring(self, eye, to, dist, sight_layers);
+    if (engine::Object* h = hit ? hit->object.get() : nullptr) return part_of(*h, player_obj);
     return true;  // nothing in between
 }
 
@@ -167,6 +166,14 @@ void AIController::on_update() {
     }
     if (awareness_ == Awareness::GettingAware && engine::runtime().time() >= aware_at_)
         awareness_ = Awareness::Aware;
+    // What the body shows: an animal lifts its head once it has noticed; a soldier shoulders
+    // his rifle when he fights.
+    if (auto* animator = get_component<engine::Animator>()) {
+        if (animal)
+            animator->set_bool("Alert", awareness_ != Awareness::Unaware);
+        else
+            animator->set_bool("Aim", is_aware());
+    }
     if (!motor) return;
     if (!is_aware()) {
         patrol_step(*motor);

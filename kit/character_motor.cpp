@@ -25,6 +25,7 @@ void CharacterMotor::describe(engine::TypeBuilder<CharacterMotor>& t) {
     t.op("respawn", &CharacterMotor::respawn);
     t.op("move_to_dead_layer", &CharacterMotor::move_to_dead_layer);
     t.message(kDeadMessage, &CharacterMotor::OnDead);
+    t.message(kHitMessage, &CharacterMotor::OnHit);
 }
 ENGINE_REGISTER_COMPONENT(CharacterMotor)
 
@@ -100,6 +101,20 @@ void CharacterMotor::apply_movement(float dt) {
     if (len > 1e-6f && move_mag_ > 0.0f) object().set_position(object().position() + velocity * dt);
 }
 
+// --- hits ------------------------------------------------------------------------------------
+
+void CharacterMotor::note_shot(engine::Vec3 point, engine::Vec3 direction, float damage) {
+    const float len = glm::length(direction);
+    last_shot_ = ShotAt{point, len > 1e-6f ? direction / len : engine::Vec3(0.0f), damage};
+}
+
+void CharacterMotor::OnHit(const HitRecord& hit) {
+    // The record's normal points back toward the shooter: the shot flew the other way.
+    note_shot(hit.position, -hit.normal, hit.damage);
+    if (dead_) return;
+    if (auto* animator = get_component<engine::Animator>()) animator->set_trigger("Hit");
+}
+
 // --- life and death --------------------------------------------------------------------------
 
 bool CharacterMotor::is_ai_driven() const {
@@ -120,7 +135,7 @@ void CharacterMotor::OnDead() {
         const engine::Vec3 v = body->velocity();
         body->set_velocity({0.0f, v.y, 0.0f});
     }
-    // 2.
+    // 2. An AI character's death counts and moves the body to the dead layer.
     if (is_ai_driven()) {
         // The game's part may fail (a scene without its handler); the kit's part still runs.
         if (ExtensionPoints::on_ai_death)
@@ -130,7 +145,7 @@ void CharacterMotor::OnDead() {
         invoke("move_to_dead_layer", dead_layer_delay);
         return;
     }
-    // 3.
+    // 3. The player's death goes to the game.
     if (is_player() && ExtensionPoints::on_player_death)
         engine::runtime().guarded(*this, "on_player_death",
                                   [this] { ExtensionPoints::on_player_death(*this); });

@@ -11,14 +11,20 @@
 // Weapons: weapons[i] is the model of weapon i (it carries the weapon's Gun, if any); the
 // selected one is shown, the others hidden. Index 0 is the carry stance: no weapon raised.
 //
+// Hits: every "OnHit" (and every shot whose ray meets the body, delivered or held back by the
+// game's shot rule) is remembered as the last shot at it, for the death to fall by; a hit
+// raises the animator's "Hit" trigger.
+//
 // Death: the first "OnDead" marks the character dead. An AI-driven one (carrying an
 // AIController, enabled or not) calls the kill hook, hides its minimap marker and moves its
 // body to dead_layer 3 s later; the player (carrying a PlayerController) calls the
 // player-death hook. Later "OnDead" messages change nothing until respawn().
+#include <optional>
 #include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/type_registry.hpp"
+#include "kit/hit_record.hpp"
 
 namespace kit {
 
@@ -54,6 +60,19 @@ class CharacterMotor : public engine::Component {
     bool has_look_target() const { return has_look_; }
     engine::Vec3 look_target() const { return look_; }
 
+    /// The last shot that met the body.
+    struct ShotAt {
+        engine::Vec3 point{0.0f};      // where it met the body (world)
+        engine::Vec3 direction{0.0f};  // the way it flew (unit, world)
+        float damage = 0.0f;
+    };
+    /// Remembers a shot that met the body (the gun calls it, held back or not).
+    void note_shot(engine::Vec3 point, engine::Vec3 direction, float damage);
+    /// The last shot that met the body, if any.
+    const std::optional<ShotAt>& last_shot() const { return last_shot_; }
+    /// Hit reaction (message "OnHit"): the shot is remembered and the animator's "Hit" raised.
+    void OnHit(const HitRecord& hit);
+
     bool is_dead() const { return dead_; }
     /// The death message (first one only; see the file comment).
     void OnDead();
@@ -88,6 +107,7 @@ class CharacterMotor : public engine::Component {
     bool dead_ = false;
     int alive_layer_ = 0;        // the body's layer when it died
     int alive_constraints_ = 0;  // its rigid body constraints when it died
+    std::optional<ShotAt> last_shot_;
 };
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/runtime.hpp"
+#include "engine/render/animator.hpp"
 #include "engine/ui/ui.hpp"
 #include "kit/character_motor.hpp"
 #include "kit/extension_points.hpp"
@@ -23,16 +24,6 @@ void Gun::describe(engine::TypeBuilder<Gun>& t) {
 }
 ENGINE_REGISTER_COMPONENT(Gun)
 
-namespace {
-
-bool same_character(engine::Object& a, engine::Object& b) {
-    for (engine::Object* o = &a; o; o = o->parent())
-        if (o == &b) return true;
-    return false;
-}
-
-}  // namespace
-
 engine::Object& Gun::owner_object() const {
     if (engine::Object* o = owner.get()) return *o;
     for (engine::Object* o = &object(); o; o = o->parent())
@@ -52,6 +43,7 @@ bool Gun::begin_shot() {
     if (!can_fire()) return false;
     last_shot_ = engine::runtime().time();
     ++shots_;
+    if (auto* animator = owner_object().get_component<engine::Animator>()) animator->set_trigger("Fire");
     return true;
 }
 
@@ -95,15 +87,16 @@ std::optional<engine::RaycastHit> Gun::raycast(engine::Vec3 origin, engine::Vec3
     const engine::Vec3 dir = direction / len;
     engine::Object& shooter = owner_object();
     // The shooter's own capsule and bones are not targets.
-    std::optional<engine::RaycastHit> found;
-    for (auto& h : engine::Physics::raycast_all(origin, dir, range, hit_layers)) {
-        engine::Object* o = h.object.get();
-        if (!o || same_character(*o, shooter)) continue;
-        found = h;
-        break;
-    }
+    std::optional<engine::RaycastHit> found =
+        engine::Physics::raycast_ignoring(shooter, origin, dir, range, hit_layers);
     last_hit_ = found ? found->object : engine::ObjectRef();
     if (!found) return std::nullopt;
+    // The body remembers the shot, whatever the shot rule does with it (a death falls by it).
+    for (engine::Object* o = found->object.get(); o; o = o->parent())
+        if (auto* motor = o->get_component<CharacterMotor>()) {
+            motor->note_shot(found->point, dir, damage);
+            break;
+        }
 
     Shot shot;
     shot.gun = this;

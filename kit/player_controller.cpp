@@ -4,6 +4,7 @@
 
 #include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/render/animator.hpp"
 #include "kit/character_motor.hpp"
 #include "kit/extension_points.hpp"
 #include "kit/gun.hpp"
@@ -77,6 +78,8 @@ void PlayerController::on_update() {
     if (use_device_input) read_device_input();
     ThirdPersonCamera* cam = aim_camera();
     if (cam) cam->set_state(zoom_ ? zoom_state : normal_state);
+    // Zoomed in, the hunter has the rifle at his shoulder.
+    if (auto* animator = get_component<engine::Animator>()) animator->set_bool("Aim", zoom_);
 
     auto* motor = get_component<CharacterMotor>();
     if (!motor || motor->is_dead()) return;

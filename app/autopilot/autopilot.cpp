@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/autopilot/hands.hpp"
+#include "app/autopilot/scene_index.hpp"
 #include "app/common/game_session.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/input.hpp"
@@ -18,6 +19,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/store/store.hpp"
+#include "engine/terrain/terrain.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
 #include "game/combat/DamageManager.hpp"
@@ -61,15 +63,17 @@ bool binds(const engine::Button& b, std::string_view component, std::string_view
 /// The first button bound to component.op (with arg, when given) that a player could press now.
 engine::Button* pressable(std::string_view component, std::string_view op,
                           const std::string* arg = nullptr) {
-    for (auto* b : engine::runtime().find_components<engine::Button>(false))
-        if (b->enabled() && b->interactable && binds(*b, component, op, arg)) return b;
+    for (auto* b : SceneIndex::buttons())
+        if (b->object().active_in_hierarchy() && b->enabled() && b->interactable &&
+            binds(*b, component, op, arg))
+            return b;
     return nullptr;
 }
 
 /// Any button bound to component.op(arg), pressable or not.
 engine::Button* any_button(std::string_view component, std::string_view op,
                            const std::string* arg = nullptr) {
-    for (auto* b : engine::runtime().find_components<engine::Button>())
+    for (auto* b : SceneIndex::buttons())
         if (binds(*b, component, op, arg)) return b;
     return nullptr;
 }
@@ -166,9 +170,9 @@ class Pilot {
     std::string mission_of(int level) const {
         const std::string index = std::to_string(level);
         const engine::Button* button = any_button("RX19_Mission_Selection", "SelectLevel", &index);
-        auto selections = engine::runtime().find_components<RX19_Mission_Selection>();
-        if (!button || selections.empty()) return "";
-        const auto& containers = selections.front()->LevelsContainer;
+        const RX19_Mission_Selection* selection = SceneIndex::selection();
+        if (!button || !selection) return "";
+        const auto& containers = selection->LevelsContainer;
         for (size_t i = 0; i < containers.size(); ++i)
             if (const Object* c = containers[i].get(); c && is_within(&button->object(), *c))
                 return std::to_string(i);
@@ -178,7 +182,7 @@ class Pilot {
     /// The levels the menu's level selection offers (one button each).
     int level_count() const {
         std::set<std::string> args;
-        for (auto* b : engine::runtime().find_components<engine::Button>())
+        for (auto* b : SceneIndex::buttons())
             for (const auto& binding : b->on_click)
                 if (binding.component == "RX19_Mission_Selection" && binding.op == "SelectLevel")
                     args.insert(binding.arg);
@@ -280,9 +284,7 @@ class Pilot {
             return r;
         }
         count_shots();  // the gun's count before the level's first shot
-        auto* clock = engine::runtime().find_components<TimeController>().empty()
-                          ? nullptr
-                          : engine::runtime().find_components<TimeController>().front();
+        const TimeController* clock = SceneIndex::clock();
         // The clock runs in game time, which a completed kill objective slows to 0.3.
         const double budget = std::min(
             kLevelBudgetMax, (clock ? clock->timeToCompleteLevel : 300.0) / 0.3 + kLevelMargin);
@@ -313,8 +315,8 @@ class Pilot {
         count_kills();
         count_shots();
         r.result = won ? "won" : lost ? "lost" : "timeout";
-        if (auto c = engine::runtime().find_components<TimeController>(); !c.empty())
-            r.time_left = std::max(0.0f, c.front()->timeToCompleteLevel);
+        if (const TimeController* c = SceneIndex::clock())
+            r.time_left = std::max(0.0f, c->timeToCompleteLevel);
         r.shots = shots_;
         r.kills = static_cast<int>(killed_.size());
         leave_level(won);
@@ -324,23 +326,31 @@ class Pilot {
   private:
     void trace() {
         auto* h = KTOne_ObjectiveHandler::instance.get();
+        if (h && h->currentLevel >= 0 && h->Progress >= 0 &&
+            h->Progress < static_cast<int>(h->AllObjectives[h->currentLevel].All.size()))
+            for (auto& a : h->AllObjectives[h->currentLevel].All[h->Progress].AsociatedObjects)
+                if (Object* t = a.Instanced ? a.Instanced.get() : a.AObject.get())
+                    std::fprintf(stderr, "  %s at %.1f,%.1f,%.1f active=%d\n", t->name().c_str(),
+                                 t->position().x, t->position().y, t->position().z,
+                                 t->active_in_hierarchy());
         auto* pc = player();
+        const engine::Terrain* ground =
+            pc ? engine::Terrain::under(pc->object().position()) : nullptr;
         std::fprintf(
             stderr,
-            "t=%.1f ts=%.2f started=%d prog=%d enemies=%d fading=%d pos=%.1f,%.1f,%.1f shots=%d\n",
+            "t=%.1f ts=%.2f started=%d prog=%d enemies=%d fading=%d pos=%.1f,%.1f,%.1f ground=%.1f "
+            "shots=%d\n",
             engine::runtime().real_time(), engine::runtime().time_scale(), h ? h->Started : -1,
             h ? h->Progress : -1, h ? h->Enemies : -1, h ? h->fading : -1,
             pc ? pc->object().position().x : 0.0f, pc ? pc->object().position().y : 0.0f,
-            pc ? pc->object().position().z : 0.0f, shots_);
+            pc ? pc->object().position().z : 0.0f,
+            ground ? ground->height_at(pc->object().position()) : 0.0f, shots_);
         if (auto* cam = pc ? pc->aim_camera() : nullptr)
             std::fprintf(stderr, "  view yaw=%.1f pitch=%.1f held=%d\n", cam->yaw, cam->pitch,
                          engine::Input::pointer_locked() ? 1 : 0);
     }
 
-    kit::PlayerController* player() {
-        auto all = engine::runtime().find_components<kit::PlayerController>();
-        return all.empty() ? nullptr : all.front();
-    }
+    kit::PlayerController* player() { return SceneIndex::player(); }
 
     void release() {
         hands_.move(0.0f, 0.0f);
@@ -349,8 +359,8 @@ class Pilot {
 
     /// Into or out of the scope (what the scope shows says where it is).
     void zoom(bool want) {
-        auto scopes = engine::runtime().find_components<RX19_Gun_ZoomIn>();
-        if (!scopes.empty() && scopes.front()->IsZoomed != want && !gameplay_dialog_up())
+        const RX19_Gun_ZoomIn* scope = SceneIndex::scope();
+        if (scope && scope->IsZoomed != want && !gameplay_dialog_up())
             hands_.toggle_zoom();
     }
 

@@ -1,5 +1,6 @@
 // The autopilot's hands headless: buttons pressed, the player's inputs set at once.
 #include "app/autopilot/hands.hpp"
+#include "app/autopilot/scene_index.hpp"
 
 #include "engine/core/runtime.hpp"
 #include "engine/ui/ui.hpp"
@@ -10,10 +11,7 @@
 namespace app {
 namespace {
 
-kit::PlayerController* player() {
-    auto all = engine::runtime().find_components<kit::PlayerController>();
-    return all.empty() ? nullptr : all.front();
-}
+kit::PlayerController* player() { return SceneIndex::player(); }
 
 class DirectHands final : public Hands {
   public:
@@ -29,8 +27,7 @@ class DirectHands final : public Hands {
     }
     void toggle_zoom() override {
         // The console's zoom: the scope toggle, with the player's zoom following it.
-        auto scopes = engine::runtime().find_components<RX19_Gun_ZoomIn>();
-        if (!scopes.empty()) toggle_scope(*scopes.front());
+        if (RX19_Gun_ZoomIn* scope = SceneIndex::scope()) toggle_scope(*scope);
     }
     void move(float x, float z) override {
         if (auto* pc = player()) pc->set_movement(x, z);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/autopilot/hands.hpp"
+#include "app/autopilot/scene_index.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/ui/layout.hpp"
@@ -22,10 +23,7 @@ using engine::Key;
 using engine::Vec2;
 using engine::Vec4;
 
-kit::PlayerController* player() {
-    auto all = engine::runtime().find_components<kit::PlayerController>();
-    return all.empty() ? nullptr : all.front();
-}
+kit::PlayerController* player() { return SceneIndex::player(); }
 
 /// Degrees to the range -180..180.
 float wrap(float degrees) {

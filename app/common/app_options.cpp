@@ -27,6 +27,9 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
                        "Fixed real frame time, in seconds (in a window: frames as fast as they "
                        "are drawn, each this long)")
             ->capture_default_str();
+    cli.add_flag("--paced", o.paced,
+                 "In a window with --dt: never run ahead of the wall clock (a slow machine plays "
+                 "slower, in the same steps)");
     cli.add_flag("--offline", o.offline, "Act as if the network were unreachable");
     cli.add_option("--platform", o.platform, "Platform identity")
         ->check(CLI::IsMember({"desktop", "android"}))

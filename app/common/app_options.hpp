@@ -15,6 +15,7 @@ struct AppOptions {
     std::string data_dir;     // "" means the default data folder
     float dt = 1.0f / 60.0f;  // fixed real frame time of a headless run, seconds
     bool fixed_dt = false;    // --dt was given: the window runs on it too, not the wall clock
+    bool paced = false;       // the window's fixed frames never run ahead of the wall clock
     bool offline = false;
     std::string platform = "desktop";  // desktop or android
     std::optional<std::uint64_t> seed;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "app/autopilot/autopilot.hpp"
 #include "app/autopilot/hands.hpp"
@@ -55,6 +56,7 @@ void timed_step(frontend::GameWindow& window, float real_dt, frontend::FrameStat
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
     const auto t = window.last_draw_times();
     stats.add(total, std::max(0.0, total - t.render - t.ui - t.present), t.render, t.ui);
+    stats.add_passes(window.renderer().pass_times(), window.renderer().last_draw_count());
 }
 
 bool should_stop(const frontend::GameWindow& window) {
@@ -62,11 +64,22 @@ bool should_stop(const frontend::GameWindow& window) {
 }
 
 /// The real time each window frame runs: the fixed --dt (and for benchmarks), so a run does
-/// not depend on how fast frames are drawn, else the wall clock since the last frame.
+/// not depend on how fast frames are drawn, else the wall clock since the last frame. Paced,
+/// fixed frames wait for the wall clock when they are ahead of it.
 class FrameClock {
   public:
-    explicit FrameClock(const AppOptions& o) : fixed_(o.fixed_dt || o.bench_frames > 0), dt_(o.dt) {}
+    explicit FrameClock(const AppOptions& o)
+        : fixed_(o.fixed_dt || o.bench_frames > 0), paced_(o.paced && o.bench_frames == 0),
+          dt_(o.dt) {}
     float next() {
+        if (fixed_ && paced_) {
+            // Due one frame after the last; a frame that is late is never made up for.
+            due_ = std::max(due_ + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<float>(dt_)),
+                            Clock::now() - std::chrono::duration_cast<Clock::duration>(
+                                               std::chrono::duration<float>(dt_)));
+            std::this_thread::sleep_until(due_);
+        }
         const auto now = Clock::now();
         // Never a huge leap after a stall (a dragged window, a breakpoint).
         const float wall =
@@ -76,9 +89,10 @@ class FrameClock {
     }
 
   private:
-    bool fixed_;
+    bool fixed_, paced_;
     float dt_;
     Clock::time_point last_ = Clock::now();
+    Clock::time_point due_ = Clock::now();  // when the next paced frame may start
 };
 
 }  // namespace
@@ -128,6 +142,7 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
         return run_autoplay(autoplay, out);
     }
 
+    if (o.bench_frames > 0) window->renderer().enable_pass_timing(true);
     GameSession session(out);
     if (auto status = session.start(o)) return *status;
     engine::Platform::set_windowed(true);
@@ -156,6 +171,14 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     int status = engine::kConsoleOk;
     bool quit = false;
     if (!o.script.empty()) {
+        // A script in the window can take pictures of what it reaches.
+        frontend::GameWindow* shown = window.get();
+        engine::Console::add_command(
+            "screenshot", [shown, dt = o.dt](const engine::Console::Args& args, std::ostream&, int) {
+                if (args.size() != 1) throw engine::ScriptError("screenshot needs a file path");
+                shown->request_screenshot(args[0]);
+                engine::runtime().step(dt);
+            });
         engine::Console console(out, o.dt);
         console.set_quit_check([&window]() -> std::optional<int> {
             if (engine::Platform::quit_requested()) return engine::Platform::exit_code();

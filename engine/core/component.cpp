@@ -10,7 +10,7 @@ Component::Component() { id_ = handles::add(this, handles::Kind::Component); }
 
 Component::~Component() {
     handles::remove(id_);
-    ++internal::components_freed;
+    internal::component_freed(*this);
 }
 
 const TypeInfo* Component::find_type() const {
@@ -33,39 +33,24 @@ bool Component::is_active_and_enabled() const {
 void Component::set_enabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
-    Runtime& rt = Runtime::get();
-    if (!created_ || !object_->active_in_hierarchy()) return;
-    if (e && !live_) {
-        live_ = true;
-        internal::passes_changed();
-        rt.guarded(*this, "on_enable", [this] { on_enable(); });
-    } else if (!e && live_) {
-        live_ = false;
-        internal::passes_changed();
-        rt.guarded(*this, "on_disable", [this] { on_disable(); });
-    }
+    internal::enabled_changed(*this);
 }
 
-void Component::invoke(std::string_view op, float delay, bool real_time) {
+void Component::invoke(Name op, float delay, bool real_time) {
     Runtime::get().invoke(*this, op, delay, real_time);
 }
 
 void Component::cancel_invoke() { Runtime::get().cancel_invoke(*this, nullptr); }
 
-void Component::cancel_invoke(std::string_view op) {
-    const std::string s(op);
-    Runtime::get().cancel_invoke(*this, &s);
-}
+void Component::cancel_invoke(Name op) { Runtime::get().cancel_invoke(*this, &op); }
 
-bool Component::is_invoking(std::string_view op) const {
-    return Runtime::get().is_invoking(*this, op);
-}
+bool Component::is_invoking(Name op) const { return Runtime::get().is_invoking(*this, op); }
 
 void Component::start_routine(Routine r) { Runtime::get().start_routine(*this, std::move(r)); }
 
 void Component::stop_all_routines() { Runtime::get().stop_routines(*this); }
 
-void Component::send_message(std::string_view name, const std::any& payload) {
+void Component::send_message(Name name, const std::any& payload) {
     Runtime::get().send_message(*object_, name, payload);
 }
 

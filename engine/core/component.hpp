@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "engine/core/handle.hpp"
+#include "engine/core/name.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
 
@@ -24,18 +25,21 @@ class Collider;
 struct TypeInfo;
 struct Lifecycle;
 
-/// Bits of Component::frame_callbacks(): the per-frame callbacks a class overrides.
+/// Bits of Component::frame_callbacks(): the per-frame callbacks a class overrides, and
+/// whether it listens for solid contacts (physics skips contacts no side listens for).
 inline constexpr unsigned kOnUpdate = 1u;
 inline constexpr unsigned kOnLateUpdate = 2u;
 inline constexpr unsigned kOnFixedUpdate = 4u;
 inline constexpr unsigned kOnGui = 8u;
-inline constexpr unsigned kAllFrameCallbacks = kOnUpdate | kOnLateUpdate | kOnFixedUpdate | kOnGui;
+inline constexpr unsigned kOnCollisionEnter = 16u;
+inline constexpr unsigned kAllFrameCallbacks =
+    kOnUpdate | kOnLateUpdate | kOnFixedUpdate | kOnGui | kOnCollisionEnter;
 
 class Component;
 /// bit when the member pointer (&T::on_update, taken inside T) names an override: it still has
 /// Component's type when neither T nor a base between them overrides the callback.
-template <class C>
-constexpr unsigned overridden_bit(void (C::*)(), unsigned bit) {
+template <class C, class... Args>
+constexpr unsigned overridden_bit(void (C::*)(Args...), unsigned bit) {
     return std::is_same_v<C, Component> ? 0u : bit;
 }
 
@@ -50,7 +54,8 @@ public:                                                                         
         return ::engine::overridden_bit(&T::on_update, ::engine::kOnUpdate) |             \
                ::engine::overridden_bit(&T::on_late_update, ::engine::kOnLateUpdate) |    \
                ::engine::overridden_bit(&T::on_fixed_update, ::engine::kOnFixedUpdate) |  \
-               ::engine::overridden_bit(&T::on_gui, ::engine::kOnGui);                    \
+               ::engine::overridden_bit(&T::on_gui, ::engine::kOnGui) |                   \
+               ::engine::overridden_bit(&T::on_collision_enter, ::engine::kOnCollisionEnter); \
     }
 
 class Component {
@@ -91,14 +96,15 @@ public:
 
     // --- delayed calls by name (they survive deactivation; they end with the component) -----
     /// Calls the registered operation op after delay seconds of scaled time (real time when
-    /// real_time). A call of 0 s runs in the next frame's delayed-call pass.
-    void invoke(std::string_view op, float delay, bool real_time = false);
+    /// real_time). A call of 0 s runs in the next frame's delayed-call pass. The operation is
+    /// found when the call is asked for; a caller that asks often can keep the Name.
+    void invoke(Name op, float delay, bool real_time = false);
     /// Cancels every pending delayed call of this component.
     void cancel_invoke();
     /// Cancels the pending delayed calls of op.
-    void cancel_invoke(std::string_view op);
+    void cancel_invoke(Name op);
     /// True while a delayed call of op is pending.
-    bool is_invoking(std::string_view op) const;
+    bool is_invoking(Name op) const;
 
     // --- routines ----------------------------------------------------------------------------
     /// Starts a routine: it runs now up to its first wait.
@@ -107,7 +113,7 @@ public:
     void stop_all_routines();
 
     /// Sends a message by name to every handling component of this component's object.
-    void send_message(std::string_view name, const std::any& payload = {});
+    void send_message(Name name, const std::any& payload = {});
 
 protected:
     virtual void on_create() {}
@@ -129,6 +135,7 @@ private:
     friend class Object;
     friend struct ComponentAccess;
     friend struct Lifecycle;
+    friend class PassList;
 
     /// The registry entry, or nullptr when the class is not registered (looked up once).
     const TypeInfo* find_type() const;
@@ -142,6 +149,11 @@ private:
     bool started_ = false;
     bool live_ = false;  // created, enabled and active: on_enable ran, on_disable has not since
     bool destroyed_ = false;
+    bool start_queued_ = false;  // waiting in the runtime's start queue
+    std::uint64_t order_ = 0;    // creation order (registration with the runtime)
+    // Where the component sits in each frame pass (the runtime's PassList): a slot >= 0, an
+    // arrival (-2 - index), or -1 for none.
+    int pass_slot_[4] = {-1, -1, -1, -1};
 };
 
 /// The runtime's door into the protected callbacks (physics and UI modules use it too).

@@ -20,8 +20,8 @@ struct Table {
 };
 
 // Never destroyed: objects still alive at process exit are freed after every other static,
-// and their handles must still find the table then.
-Table& table() {
+// and their handles must still find the table then. Inlined: every reference goes through it.
+[[gnu::always_inline]] inline Table& table() {
     static Table* t = new Table;
     return *t;
 }

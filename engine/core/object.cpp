@@ -189,6 +189,7 @@ Component* Object::add_component(std::string_view type_name) {
 Component* Object::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
+    component_callbacks_ |= raw->frame_callbacks();
     components_.push_back(std::move(c));
     internal::component_added(*raw);
     return raw;

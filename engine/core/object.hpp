@@ -136,6 +136,9 @@ public:
     /// Adds a component made by the registry from its class name (nullptr when unknown).
     Component* add_component(std::string_view type_name);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// The callbacks any of its components overrides (Component::frame_callbacks() bits,
+    /// joined; components only ever join an object, so the bits only grow).
+    unsigned component_callbacks() const { return component_callbacks_; }
 
 private:
     friend class Runtime;
@@ -158,6 +161,7 @@ private:
     Quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 local_scale_{1.0f};
     std::vector<std::unique_ptr<Component>> components_;
+    unsigned component_callbacks_ = 0;
 };
 
 template <class T>

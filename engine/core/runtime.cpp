@@ -74,6 +74,7 @@ void remove_platform_sink(int id) { platform_sinks().erase(id); }
 
 Object& Runtime::create_object(std::string name, Object* parent) {
     auto o = std::unique_ptr<Object>(new Object());
+    ++structure_version_;
     Object& ref = *o;
     ref.name_ = std::move(name);
     impl_->objects.push_back(std::move(o));
@@ -186,14 +187,73 @@ void Runtime::guarded(Component& c, const char* callback, const std::function<vo
     }
 }
 
-void Runtime::passes_changed() { impl_->passes_dirty = true; }
+// --- the frame passes' lists --------------------------------------------------------------------
 
-namespace internal {
-std::uint64_t components_freed = 0;
-void passes_changed() { Runtime::get().passes_changed(); }
-}  // namespace internal
+void PassList::join(Component& c, Pass p) {
+    int& slot = c.pass_slot_[p];
+    if (slot != -1) return;
+    if (c.order_ > newest_) {
+        newest_ = c.order_;
+        slot = static_cast<int>(slots_.size());
+        slots_.push_back(&c);
+    } else {
+        slot = -2 - static_cast<int>(arriving_.size());
+        arriving_.push_back(&c);
+        ++arrivals_;
+    }
+}
+
+void PassList::leave(Component& c, Pass p) {
+    int& slot = c.pass_slot_[p];
+    if (slot >= 0) {
+        slots_[static_cast<size_t>(slot)] = nullptr;
+        ++holes_;
+    } else if (slot <= -2) {
+        arriving_[static_cast<size_t>(-2 - slot)] = nullptr;
+        --arrivals_;
+    }
+    slot = -1;
+}
+
+void PassList::tidy(Pass p) {
+    // A few holes cost a pass less than closing them; an arrival must be worked in.
+    if (arrivals_ == 0 && holes_ * 8 <= slots_.size()) {
+        arriving_.clear();
+        return;
+    }
+    std::erase(slots_, nullptr);
+    const auto middle = static_cast<std::ptrdiff_t>(slots_.size());
+    for (Component* c : arriving_)
+        if (c) slots_.push_back(c);
+    const auto by_order = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+    std::sort(slots_.begin() + middle, slots_.end(), by_order);
+    std::inplace_merge(slots_.begin(), slots_.begin() + middle, slots_.end(), by_order);
+    for (size_t i = 0; i < slots_.size(); ++i) slots_[i]->pass_slot_[p] = static_cast<int>(i);
+    arriving_.clear();
+    arrivals_ = 0;
+    holes_ = 0;
+}
+
+void PassList::clear() {
+    for (Component* c : slots_)
+        if (c) std::fill(std::begin(c->pass_slot_), std::end(c->pass_slot_), -1);
+    for (Component* c : arriving_)
+        if (c) std::fill(std::begin(c->pass_slot_), std::end(c->pass_slot_), -1);
+    slots_.clear();
+    arriving_.clear();
+    holes_ = arrivals_ = 0;
+}
+
+// --- lifecycle steps and the pass loop ------------------------------------------------------------
 
 struct Lifecycle {
+    static void join_passes(Runtime& rt, Component& c) {
+        for (int p = 0; p < kPassCount; ++p)
+            if (c.callbacks_ & (1u << p)) rt.impl_->passes[p].join(c, static_cast<Pass>(p));
+    }
+    static void leave_passes(Runtime& rt, Component& c) {
+        for (int p = 0; p < kPassCount; ++p) rt.impl_->passes[p].leave(c, static_cast<Pass>(p));
+    }
     static void create(Runtime& rt, Component& c) {
         if (c.created_ || c.destroyed_) return;
         c.created_ = true;
@@ -203,21 +263,26 @@ struct Lifecycle {
         if (!c.created_ || c.live_ || !c.enabled_ || c.destroyed_) return;
         if (!c.object().active_in_hierarchy()) return;
         c.live_ = true;
-        rt.passes_changed();
+        if (c.started_) {
+            join_passes(rt, c);
+        } else if (!c.start_queued_) {
+            c.start_queued_ = true;
+            rt.impl_->start_queue.push_back(c.id());
+        }
         rt.guarded(c, "on_enable", [&c] { c.on_enable(); });
     }
     static void disable(Runtime& rt, Component& c) {
         if (!c.live_) return;
         c.live_ = false;
-        rt.passes_changed();
+        leave_passes(rt, c);
         rt.guarded(c, "on_disable", [&c] { c.on_disable(); });
     }
     static void start(Runtime& rt, Component& c) {
         if (c.started_) return;
         c.started_ = true;
-        // Only components with an on_update stay in the update pass once started.
-        if (!(c.callbacks_ & kOnUpdate)) rt.passes_changed();
         rt.guarded(c, "on_start", [&c] { c.on_start(); });
+        // Passes hold started components only: none of its frame callbacks runs before this.
+        if (c.live_) join_passes(rt, c);
     }
     static void destroy(Runtime& rt, Component& c) {
         if (c.destroyed_) return;
@@ -226,21 +291,26 @@ struct Lifecycle {
         c.destroyed_ = true;
         if (was_created) rt.guarded(c, "on_destroy", [&c] { c.on_destroy(); });
     }
-};
 
-namespace {
-
-/// Creation steps for every component of the active objects, in order, then the enable steps.
-void run_activation(Runtime& rt, const std::vector<Object*>& objects) {
-    std::vector<Component*> comps;
-    for (Object* o : objects) {
-        if (!o->active_in_hierarchy()) continue;
-        for (auto& c : o->components()) comps.push_back(c.get());
+    /// One frame pass: call(c) for each component of the pass's list, a failure logged and
+    /// the pass going on. The list is tidied first; components that join during the pass wait
+    /// for the next one, components that leave during it are skipped.
+    template <class Call>
+    static void run_pass(Runtime& rt, Pass p, const char* callback, Call call) {
+        PassList& list = rt.impl_->passes[p];
+        list.tidy(p);
+        const std::vector<Component*>& slots = list.slots();
+        for (size_t i = 0, n = slots.size(); i < n; ++i) {
+            Component* c = slots[i];
+            if (!c) continue;
+            try {
+                call(*c);
+            } catch (const std::exception& e) {
+                rt.report_failure(*c, callback, e.what());
+            }
+        }
     }
-    rt.create_and_enable(comps);
-}
-
-}  // namespace
+};
 
 namespace internal {
 
@@ -250,7 +320,7 @@ void activity_changed(Object& o, bool now_active) {
     collect_subtree(o, subtree);
     if (rt.impl_building()) return;
     if (now_active) {
-        run_activation(rt, subtree);
+        rt.create_and_enable(subtree);
     } else {
         for (Object* x : subtree)
             for (auto& c : x->components()) {
@@ -270,14 +340,27 @@ void component_added(Component& c) {
     }
 }
 
+void enabled_changed(Component& c) {
+    Runtime& rt = Runtime::get();
+    if (c.enabled())
+        Lifecycle::enable(rt, c);
+    else
+        Lifecycle::disable(rt, c);
+}
+
+void component_freed(Component& c) { Lifecycle::leave_passes(Runtime::get(), c); }
+
 void add_root(Object& o) { Runtime::get().add_root_object(o); }
 void remove_root(Object& o) { Runtime::get().remove_root_object(o); }
 
 }  // namespace internal
 
-void Runtime::create_and_enable(const std::vector<Component*>& comps) {
+void Runtime::create_and_enable(const std::vector<Object*>& objects) {
     std::vector<Id> ids;
-    for (Component* c : comps) ids.push_back(c->id());
+    for (Object* o : objects) {
+        if (!o->active_in_hierarchy()) continue;
+        for (auto& c : o->components()) ids.push_back(c->id());
+    }
     for (Id id : ids)
         if (Component* c = live_component(id)) Lifecycle::create(*this, *c);
     for (Id id : ids)
@@ -287,10 +370,9 @@ void Runtime::create_and_enable(const std::vector<Component*>& comps) {
 bool Runtime::impl_building() const { return impl_->building > 0; }
 
 void Runtime::register_component(Component& c) {
+    ++structure_version_;
     c.callbacks_ = c.frame_callbacks();
-    impl_->passes_dirty = true;
-    impl_->components.push_back(c.id());
-    impl_->pending_start.push_back(c.id());
+    c.order_ = impl_->next_order++;
 }
 
 void Runtime::add_root_object(Object& o) { impl_->roots.push_back(ObjectRef(&o)); }
@@ -301,14 +383,14 @@ void Runtime::remove_root_object(Object& o) {
     v.erase(std::remove(v.begin(), v.end(), ObjectRef(&o)), v.end());
 }
 
-void Runtime::send_message(Object& o, std::string_view name, const std::any& payload) {
+void Runtime::send_message(Object& o, Name name, const std::any& payload) {
     if (!o.active_in_hierarchy()) return;
     // Copy the list: a handler may add components.
     std::vector<Component*> comps;
     for (auto& c : o.components()) comps.push_back(c.get());
     for (Component* c : comps) {
         if (!live_component(c->id()) || c->destroyed_) continue;
-        const MessageInfo* m = c->type().find_message(name);
+        const MessageInfo* m = c->type().lookup_message(name);
         if (!m) continue;
         guarded(*c, m->name.c_str(), [&] { m->call(static_cast<void*>(c), payload); });
     }
@@ -325,44 +407,6 @@ bool Runtime::call_op(Component& c, std::string_view op, const OpArg& arg) {
 
 // --- 5. the frame --------------------------------------------------------------------------
 
-void Runtime::rebuild_passes() {
-    Impl& m = *impl_;
-    m.passes_dirty = false;
-    m.update_pass.clear();
-    m.late_pass.clear();
-    m.fixed_pass.clear();
-    m.gui_pass.clear();
-    // Forget the ids of components that are gone on the way.
-    size_t kept = 0;
-    for (Id id : m.components) {
-        Component* c = live_component(id);
-        if (!c) continue;
-        m.components[kept++] = id;
-        if (!c->live_) continue;
-        const PassEntry e{c, id};
-        const unsigned cb = c->callbacks_;
-        if ((cb & kOnUpdate) || !c->started_) m.update_pass.push_back(e);
-        if (cb & kOnLateUpdate) m.late_pass.push_back(e);
-        if (cb & kOnFixedUpdate) m.fixed_pass.push_back(e);
-        if (cb & kOnGui) m.gui_pass.push_back(e);
-    }
-    m.components.resize(kept);
-}
-
-namespace {
-
-/// The component of a pass entry if it may still be called: freed ones are caught through
-/// their id once any component was freed since the pass began.
-inline Component* pass_target(const PassEntry& e, std::uint64_t freed_at_start) {
-    if (internal::components_freed != freed_at_start && !live_component(e.id)) return nullptr;
-    return e.component->live() ? e.component : nullptr;
-}
-
-}  // namespace
-
-// Each pass walks its list by index over the entries it had when it began (the list is never
-// rebuilt during a pass) and checks each component just before calling it. The try/catch sits
-// in the loops themselves: a failure fails that one callback and the next one runs.
 void Runtime::step(float real_dt) {
     ++frame_;
     real_delta_ = real_dt;
@@ -384,42 +428,16 @@ void Runtime::step(float real_dt) {
         fixed_accumulator_ -= kFixedStep;
         ++steps;
         in_fixed_ = true;
-        if (impl_->passes_dirty) rebuild_passes();
-        const std::uint64_t freed = internal::components_freed;
-        const auto& pass = impl_->fixed_pass;
-        for (size_t i = 0, n = pass.size(); i < n; ++i) {
-            Component* c = pass_target(pass[i], freed);
-            if (!c) continue;
-            try {
-                c->on_fixed_update();
-            } catch (const std::exception& e) {
-                report_failure(*c, "on_fixed_update", e.what());
-            }
-        }
+        Lifecycle::run_pass(*this, kFixedPass, "on_fixed_update",
+                            [](Component& c) { c.on_fixed_update(); });
         if (hooks_.physics) hooks_.physics(kFixedStep);
         in_fixed_ = false;
     }
     if (steps == 10) fixed_accumulator_ = 0.0;
 
-    // 4. update (starting first any component that became live since the pending starts)
-    {
-        if (impl_->passes_dirty) rebuild_passes();
-        const std::uint64_t freed = internal::components_freed;
-        const auto& pass = impl_->update_pass;
-        for (size_t i = 0, n = pass.size(); i < n; ++i) {
-            Component* c = pass_target(pass[i], freed);
-            if (!c) continue;
-            if (!c->started_) {
-                Lifecycle::start(*this, *c);
-                if (!(c->callbacks_ & kOnUpdate) || !c->live_) continue;
-            }
-            try {
-                c->on_update();
-            } catch (const std::exception& e) {
-                report_failure(*c, "on_update", e.what());
-            }
-        }
-    }
+    // 4. update, starting first what became live during the fixed steps
+    run_pending_starts();
+    Lifecycle::run_pass(*this, kUpdatePass, "on_update", [](Component& c) { c.on_update(); });
     if (hooks_.after_update) hooks_.after_update();
 
     // 5. delayed calls, timed destroys, routines
@@ -428,36 +446,11 @@ void Runtime::step(float real_dt) {
     run_routines();
 
     // 6. late update
-    {
-        if (impl_->passes_dirty) rebuild_passes();
-        const std::uint64_t freed = internal::components_freed;
-        const auto& pass = impl_->late_pass;
-        for (size_t i = 0, n = pass.size(); i < n; ++i) {
-            Component* c = pass_target(pass[i], freed);
-            if (!c || !c->started_) continue;
-            try {
-                c->on_late_update();
-            } catch (const std::exception& e) {
-                report_failure(*c, "on_late_update", e.what());
-            }
-        }
-    }
+    Lifecycle::run_pass(*this, kLatePass, "on_late_update", [](Component& c) { c.on_late_update(); });
 
     // 7. GUI passes
-    for (int gui = 0; gui < 2; ++gui) {
-        if (impl_->passes_dirty) rebuild_passes();
-        const std::uint64_t freed = internal::components_freed;
-        const auto& pass = impl_->gui_pass;
-        for (size_t i = 0, n = pass.size(); i < n; ++i) {
-            Component* c = pass_target(pass[i], freed);
-            if (!c || !c->started_) continue;
-            try {
-                c->on_gui();
-            } catch (const std::exception& e) {
-                report_failure(*c, "on_gui", e.what());
-            }
-        }
-    }
+    for (int gui = 0; gui < 2; ++gui)
+        Lifecycle::run_pass(*this, kGuiPass, "on_gui", [](Component& c) { c.on_gui(); });
 
     // 8. render
     if (hooks_.render) hooks_.render();
@@ -472,21 +465,20 @@ void Runtime::step(float real_dt) {
 }
 
 void Runtime::run_pending_starts() {
-    auto pending = std::move(impl_->pending_start);
-    impl_->pending_start.clear();
-    std::vector<Id> keep;
-    for (Id id : pending) {
-        Component* c = live_component(id);
-        if (!c || c->started()) continue;
-        if (c->created() && c->is_active_and_enabled()) {
-            Lifecycle::start(*this, *c);
-        } else {
-            keep.push_back(id);
+    if (impl_->start_queue.empty()) return;
+    // In creation order; what these starts make live waits for the next call.
+    std::vector<std::pair<std::uint64_t, Id>> due;
+    for (Id id : impl_->start_queue)
+        if (Component* c = live_component(id)) {
+            c->start_queued_ = false;
+            due.emplace_back(c->order_, id);
         }
+    impl_->start_queue.clear();
+    std::sort(due.begin(), due.end());
+    for (const auto& [order, id] : due) {
+        Component* c = live_component(id);
+        if (c && c->live_) Lifecycle::start(*this, *c);
     }
-    // Components created during these starts were appended meanwhile.
-    keep.insert(keep.end(), impl_->pending_start.begin(), impl_->pending_start.end());
-    impl_->pending_start = std::move(keep);
 }
 
 void Runtime::flush_destroys() {
@@ -528,6 +520,7 @@ void Runtime::destroy_all_now(const std::vector<Object*>& tops) {
             for (auto& c : x->components()) Lifecycle::destroy(*this, *c);
     }
     if (subtree_roots.empty()) return;
+    ++structure_version_;
     // Detach each subtree from its parent (unless the parent goes too) or from the roots.
     std::unordered_set<Object*> parents;
     bool any_root = false;
@@ -568,10 +561,11 @@ void Runtime::destroy_all_now(const std::vector<Object*>& tops) {
                 v.end());
     }
     {
-        auto& v = impl_->invocations;
-        v.erase(std::remove_if(v.begin(), v.end(),
-                               [&](const Invocation& i) { return doomed_components.count(i.component) > 0; }),
-                v.end());
+        const auto doomed_call = [&](const Invocation& i) {
+            return doomed_components.count(i.component) > 0;
+        };
+        impl_->scaled_calls.remove_if(doomed_call);
+        impl_->real_calls.remove_if(doomed_call);
     }
     // Free the objects last: the moved-out pointers die together at the end of this block.
     auto& objs = impl_->objects;
@@ -587,88 +581,84 @@ void Runtime::destroy_all_now(const std::vector<Object*>& tops) {
         }
     }
     objs.resize(kept);
-    impl_->passes_dirty = true;
 }
 
 // --- 6. delayed calls ----------------------------------------------------------------------
 
-void Runtime::invoke(Component& c, std::string_view op, float delay, bool real_time) {
-    Invocation inv;
-    inv.component = c.id();
-    inv.op = std::string(op);
-    inv.real_time = real_time;
-    inv.due = (real_time ? real_time_ : time_) + std::max(0.0f, delay);
-    inv.frame = frame_;
-    inv.seq = impl_->next_seq++;
+void Runtime::invoke(Component& c, Name op, float delay, bool real_time) {
     // Resolved now, reported (with the object's path) when the call is due.
-    if (const TypeInfo* t = c.find_type()) {
-        inv.resolved = true;
-        inv.info = t->find_op(inv.op);
+    const TypeInfo* t = c.find_type();
+    const double due = (real_time ? real_time_ : time_) + std::max(0.0f, delay);
+    (real_time ? impl_->real_calls : impl_->scaled_calls)
+        .push(due, impl_->next_seq++, c.id(), t ? t->lookup_op(op) : nullptr, op, frame_,
+              t != nullptr, real_time);
+}
+
+void Runtime::cancel_invoke(Component& c, const Name* op) {
+    const auto cancelled = [&](const Invocation& i) {
+        return i.component == c.id() && (!op || i.op == *op);
+    };
+    impl_->scaled_calls.remove_if(cancelled);
+    impl_->real_calls.remove_if(cancelled);
+}
+
+bool Runtime::is_invoking(const Component& c, Name op) const {
+    const auto pending = [&](const Invocation& i) { return i.component == c.id() && i.op == op; };
+    return impl_->scaled_calls.any(pending) || impl_->real_calls.any(pending);
+}
+
+namespace {
+
+/// Moves the calls of q that are due at now into out, in order; the ones asked for in this
+/// frame stay queued.
+void take_due(CallQueue& q, double now, long frame, std::vector<Invocation>& out,
+              std::vector<Invocation>& held) {
+    while (!q.empty() && q.top().due <= now + 1e-9) {
+        const Invocation& inv = q.top();
+        (inv.frame < frame ? out : held).push_back(inv);
+        q.drop_top();
     }
-    impl_->invocations.push_back(std::move(inv));
+    for (const Invocation& inv : held) q.push(inv);
+    held.clear();
 }
 
-void Runtime::cancel_invoke(Component& c, const std::string* op) {
-    auto& v = impl_->invocations;
-    v.erase(std::remove_if(v.begin(), v.end(),
-                           [&](const Invocation& i) {
-                               return i.component == c.id() && (!op || i.op == *op);
-                           }),
-            v.end());
-}
-
-bool Runtime::is_invoking(const Component& c, std::string_view op) const {
-    for (auto& i : impl_->invocations)
-        if (i.component == c.id() && i.op == op) return true;
-    return false;
-}
+}  // namespace
 
 void Runtime::run_invocations() {
-    // Calls queued while this pass runs wait for the next frame. One pass takes the due calls
-    // out and closes the gaps.
-    const std::uint64_t limit = impl_->next_seq;
-    std::vector<Invocation> due;
-    auto& v = impl_->invocations;
-    due.reserve(v.size());
-    size_t kept = 0;
-    for (size_t i = 0; i < v.size(); ++i) {
-        Invocation& inv = v[i];
-        const double now = inv.real_time ? real_time_ : time_;
-        if (inv.seq < limit && inv.frame < frame_ && inv.due <= now + 1e-9) {
-            due.push_back(std::move(inv));
-        } else {
-            if (kept != i) v[kept] = std::move(inv);
-            ++kept;
-        }
-    }
-    v.resize(kept);
+    // The due calls of both clocks are taken out first, in order of due time, then of asking;
+    // calls asked for while they run wait for the next frame.
+    std::vector<Invocation>& due = impl_->due_calls;
+    std::vector<Invocation>& held = impl_->held_calls;
+    due.clear();
+    take_due(impl_->scaled_calls, time_, frame_, due, held);
+    const auto scaled_end = static_cast<std::ptrdiff_t>(due.size());
+    take_due(impl_->real_calls, real_time_, frame_, due, held);
     if (due.empty()) return;
-    const auto earlier = [](const Invocation& a, const Invocation& b) {
-        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-    };
-    if (!std::is_sorted(due.begin(), due.end(), earlier)) std::sort(due.begin(), due.end(), earlier);
-    for (auto& inv : due) {
+    if (scaled_end > 0 && scaled_end < static_cast<std::ptrdiff_t>(due.size()))
+        std::inplace_merge(due.begin(), due.begin() + scaled_end, due.end(),
+                           [](const Invocation& a, const Invocation& b) {
+                               return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+                           });
+    static const OpArg kNoArg;
+    for (const Invocation& inv : due) {
         Component* c = live_component(inv.component);
         if (!c || c->destroyed_) continue;
-        bool found = false;
-        if (inv.resolved) {
-            if (inv.info) {
-                found = true;
-                try {
-                    inv.info->call(static_cast<void*>(c), OpArg{});
-                } catch (const std::exception& e) {
-                    report_failure(*c, inv.info->name.c_str(), e.what());
-                }
-            }
-        } else {
-            found = call_op(*c, inv.op);
-        }
-        if (!found) {
-            std::string key = std::to_string(c->id()) + "|invoke|" + inv.op;
+        const OpInfo* op = inv.resolved ? inv.info : nullptr;
+        if (!inv.resolved)
+            if (const TypeInfo* t = c->find_type()) op = t->lookup_op(inv.op);
+        if (!op) {
+            std::string key = std::to_string(c->id()) + "|invoke|" + inv.op.text();
             if (impl_->logged_failures.insert(key).second)
-                log_error(describe(*c) + ": no operation '" + inv.op + "' to call");
+                log_error(describe(*c) + ": no operation '" + inv.op.text() + "' to call");
+            continue;
+        }
+        try {
+            op->call(static_cast<void*>(c), kNoArg);
+        } catch (const std::exception& e) {
+            report_failure(*c, op->name.c_str(), e.what());
         }
     }
+    due.clear();
 }
 
 void Runtime::run_timed_destroys() {
@@ -744,16 +734,26 @@ void Runtime::run_routines() {
             case RoutineWait::Kind::Scaled: ready = time_ + 1e-9 >= w.until; break;
             case RoutineWait::Kind::Real: ready = real_time_ + 1e-9 >= w.until; break;
             case RoutineWait::Kind::Until: {
+                // A condition that fails ends its routine, as a failure inside it would.
                 try {
                     ready = !w.condition || w.condition();
-                } catch (const std::exception&) {
-                    ready = true;
+                } catch (const std::exception& e) {
+                    end_routine(index, e.what());
+                    continue;
                 }
                 break;
             }
         }
         if (ready) resume_routine(index);
     }
+}
+
+void Runtime::end_routine(size_t index, const char* what) {
+    const RoutineSlot slot = impl_->routines[index];
+    impl_->routines.erase(impl_->routines.begin() + static_cast<long>(index));
+    if (Component* c = live_component(slot.component))
+        log_error(describe(*c) + ": routine ended: " + what);
+    slot.handle.destroy();
 }
 
 void Runtime::stop_routines(const Component& c) {
@@ -774,12 +774,15 @@ void Runtime::reset_for_tests() {
     // Objects kept across scene loads too: a test must not inherit them.
     destroy_all_now(roots());
     impl_->scene_cache.clear();
-    impl_->invocations.clear();
+    impl_->scaled_calls.clear();
+    impl_->real_calls.clear();
     impl_->timed_destroys.clear();
     impl_->logged_failures.clear();
     impl_->registered_templates.clear();
     impl_->scene_templates.clear();
     impl_->template_cache.clear();
+    impl_->start_queue.clear();
+    for (PassList& p : impl_->passes) p.clear();
     pending_scene_.clear();
     time_scale_ = 1.0f;
     delta_time_ = real_delta_ = 0.0f;

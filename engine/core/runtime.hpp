@@ -3,17 +3,21 @@
 //
 // One frame, in this order (the only place that calls component callbacks):
 //   1. input hooks
-//   2. pending on_start calls
+//   2. pending on_start calls (in creation order)
 //   3. fixed steps of 0.02 s of scaled time: on_fixed_update, then the physics hooks
 //      (which deliver contacts and triggers)
-//   4. on_update
+//   4. on_start of what became live during the fixed steps, then on_update
 //   5. due delayed calls, then routines whose wait is over
 //   6. on_late_update
 //   7. two GUI passes (on_gui)
 //   8. render hooks
 //   9. deferred destroys, then a scene load asked for during the frame (the last one wins)
-// Objects and components created during a pass join the next pass, never the current one.
+// Each pass calls its components in creation order, and only started ones: nothing gets a
+// per-frame callback before its on_start. Objects and components created (or made live)
+// during a pass join the next pass, never the current one; a component that stops being live
+// during a pass is not called for the rest of it.
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,12 +113,15 @@ public:
         }
         return out;
     }
+    /// Moves whenever an object or a component is made or destroyed (a scene load moves it
+    /// too): what a caller found by scanning the scene is still complete while it stays.
+    std::uint64_t structure_version() const { return structure_version_; }
     /// Every component whose registered class is type_name.
     std::vector<Component*> find_components_by_type(std::string_view type_name) const;
 
     // --- messages ------------------------------------------------------------------------
     /// Calls the handler of name on every component of o that has one (o must be active).
-    void send_message(Object& o, std::string_view name, const std::any& payload = {});
+    void send_message(Object& o, Name name, const std::any& payload = {});
 
     // --- time ----------------------------------------------------------------------------
     float time_scale() const { return time_scale_; }
@@ -136,9 +143,9 @@ public:
     void reset_for_tests();
 
     // --- internals used by components ----------------------------------------------------
-    void invoke(Component& c, std::string_view op, float delay, bool real_time);
-    void cancel_invoke(Component& c, const std::string* op);
-    bool is_invoking(const Component& c, std::string_view op) const;
+    void invoke(Component& c, Name op, float delay, bool real_time);
+    void cancel_invoke(Component& c, const Name* op);
+    bool is_invoking(const Component& c, Name op) const;
     void start_routine(Component& c, Routine r);
     void stop_routines(const Component& c);
     /// Runs fn as a callback of c: a failure fails only this callback, logged once.
@@ -151,10 +158,9 @@ public:
     void register_component(Component& c);
     void add_root_object(Object& o);
     void remove_root_object(Object& o);
-    /// Creation steps of every component in order, then the enable steps.
-    void create_and_enable(const std::vector<Component*>& comps);
-    /// The set of components a frame pass visits changed; the passes rebuild their lists.
-    void passes_changed();
+    /// Creation steps of every component of the objects active in the hierarchy, in order,
+    /// then their enable steps (a loaded scene, a copy, an object activated).
+    void create_and_enable(const std::vector<Object*>& objects);
 
     struct Impl;
 
@@ -164,16 +170,18 @@ private:
     friend class Object;
     friend class Component;
     friend class BuildScope;
+    friend struct Lifecycle;
 
     void run_pending_starts();
     void flush_destroys();
     void destroy_now(Object& o);
     void destroy_all_now(const std::vector<Object*>& tops);
-    void rebuild_passes();
     void report_failure(Component& c, const char* callback, const char* what);
     void run_invocations();
     void run_timed_destroys();
     void resume_routine(size_t index);
+    /// Ends the routine at index with a log line saying why.
+    void end_routine(size_t index, const char* what);
     void run_routines();
     const Data& template_data(const std::string& name, const Data* where);
     Object& build_object(const Data& node, Object* parent, class BuildScope& scope);
@@ -202,6 +210,7 @@ private:
     double fixed_accumulator_ = 0.0;
     long frame_ = 0;
     bool in_fixed_ = false;
+    std::uint64_t structure_version_ = 0;
 };
 
 // --- shorthands for game code ------------------------------------------------------------

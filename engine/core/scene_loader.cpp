@@ -314,12 +314,6 @@ Object& Runtime::build_object(const Data& node, Object* parent, BuildScope& scop
     return *obj;
 }
 
-namespace {
-
-void run_creation(Runtime& rt, const std::vector<Object*>& objects);
-
-}  // namespace
-
 Object& Runtime::instantiate(const TemplateRef& t, Vec3 position, Quat rotation, Object* parent) {
     if (!t) throw MissingReference("unset template reference");
     std::vector<Object*> built;
@@ -334,7 +328,7 @@ Object& Runtime::instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
     --impl_->building;
     made->set_position(position);
     made->set_rotation(rotation);
-    run_creation(*this, built);
+    create_and_enable(built);
     return *made;
 }
 
@@ -373,23 +367,10 @@ void Runtime::build_scene(const Data& doc, const std::string& name, int index) {
     --impl_->building;
     scene_name_ = name;
     scene_index_ = index;
-    run_creation(*this, scope.built);
+    create_and_enable(scope.built);
     platform_event("scene " + name);
     if (hooks_.scene_loaded) hooks_.scene_loaded();
 }
-
-namespace {
-
-void run_creation(Runtime& rt, const std::vector<Object*>& objects) {
-    std::vector<Component*> comps;
-    for (Object* o : objects) {
-        if (!o->active_in_hierarchy()) continue;
-        for (auto& c : o->components()) comps.push_back(c.get());
-    }
-    rt.create_and_enable(comps);
-}
-
-}  // namespace
 
 void Runtime::clear_scene() {
     if (hooks_.scene_unloading) hooks_.scene_unloading();

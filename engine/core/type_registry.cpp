@@ -1,5 +1,6 @@
 #include "engine/core/type_registry.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -203,18 +204,53 @@ const FieldInfo* TypeInfo::find_field(std::string_view n) const {
     return nullptr;
 }
 
-const OpInfo* TypeInfo::find_op(std::string_view n) const {
-    for (const TypeInfo* t = this; t; t = t->base())
-        for (auto& o : t->ops)
-            if (o.name == n) return &o;
-    return nullptr;
+namespace {
+
+/// The entry of the name's number in an index sorted by number, or nullptr.
+template <class T>
+const T* find_in(const std::vector<std::pair<std::uint32_t, const T*>>& index, Name n) {
+    const auto it = std::lower_bound(index.begin(), index.end(), n.id(),
+                                     [](const auto& e, std::uint32_t id) { return e.first < id; });
+    return it != index.end() && it->first == n.id() ? it->second : nullptr;
+}
+
+/// Sorts entries by number; of entries with the same number the first (the most derived
+/// class's) stays.
+template <class T>
+void sort_index(std::vector<std::pair<std::uint32_t, const T*>>& index) {
+    std::stable_sort(index.begin(), index.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    index.erase(std::unique(index.begin(), index.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                index.end());
+}
+
+}  // namespace
+
+const TypeInfo::Index& TypeInfo::index() const {
+    if (index_.built) return index_;
+    for (const TypeInfo* t = this; t; t = t->base()) {
+        for (auto& o : t->ops) index_.ops.emplace_back(o.key.id(), &o);
+        for (auto& m : t->messages) index_.messages.emplace_back(m.key.id(), &m);
+    }
+    sort_index(index_.ops);
+    sort_index(index_.messages);
+    index_.built = true;
+    return index_;
+}
+
+const OpInfo* TypeInfo::lookup_op(Name n) const {
+    return n.empty() ? nullptr : find_in(index().ops, n);
+}
+
+const OpInfo* TypeInfo::find_op(std::string_view n) const { return lookup_op(Name::find(n)); }
+
+const MessageInfo* TypeInfo::lookup_message(Name n) const {
+    return n.empty() ? nullptr : find_in(index().messages, n);
 }
 
 const MessageInfo* TypeInfo::find_message(std::string_view n) const {
-    for (const TypeInfo* t = this; t; t = t->base())
-        for (auto& m : t->messages)
-            if (m.name == n) return &m;
-    return nullptr;
+    return lookup_message(Name::find(n));
 }
 
 TypeRegistry& TypeRegistry::global() {
@@ -223,11 +259,11 @@ TypeRegistry& TypeRegistry::global() {
 }
 
 const TypeInfo& TypeRegistry::add(std::unique_ptr<TypeInfo> info) {
+    for (OpInfo& o : info->ops) o.key = Name(o.name);
+    for (MessageInfo& m : info->messages) m.key = Name(m.name);
     auto& slot = types_[info->name];
-    if (slot) {
-        std::fprintf(stderr, "class registered twice: %s\n", info->name.c_str());
-        std::abort();
-    }
+    if (slot) std::fprintf(stderr, "class registered twice: %s\n", info->name.c_str());
+    ENGINE_ASSERT(!slot);
     slot = std::move(info);
     return *slot;
 }

@@ -25,6 +25,7 @@
 #include "engine/core/data.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/name.hpp"
 
 namespace engine {
 
@@ -212,11 +213,13 @@ struct OpInfo {
     ArgKind arg = ArgKind::None;
     bool arg_optional = false;  // a string operation that may be called without its argument
     std::function<void(void* owner, const OpArg&)> call;
+    Name key;  // name, interned when the class is registered
 };
 
 struct MessageInfo {
     std::string name;
     std::function<void(void* owner, const std::any& payload)> call;
+    Name key;  // name, interned when the class is registered
 };
 
 /// Converts text to the argument an operation takes; throws std::invalid_argument when it
@@ -284,8 +287,24 @@ struct TypeInfo {
     const TypeInfo* base() const;
 
     const FieldInfo* find_field(std::string_view n) const;
+    /// The operation or message handler of that name, this class's own first, then its bases';
+    /// nullptr when there is none.
     const OpInfo* find_op(std::string_view n) const;
     const MessageInfo* find_message(std::string_view n) const;
+    /// The same by interned name: a search among numbers (delayed calls, messages).
+    const OpInfo* lookup_op(Name n) const;
+    const MessageInfo* lookup_message(Name n) const;
+
+private:
+    // Operations and handlers of the class and its bases by interned name, sorted by the
+    // name's number (built on the first search, once every class is registered).
+    struct Index {
+        bool built = false;
+        std::vector<std::pair<std::uint32_t, const OpInfo*>> ops;
+        std::vector<std::pair<std::uint32_t, const MessageInfo*>> messages;
+    };
+    const Index& index() const;
+    mutable Index index_;
 };
 
 namespace detail {
@@ -350,7 +369,8 @@ public:
         info_.ops.push_back(OpInfo{std::move(name), ArgKind::None, false,
                                    [fn](void* owner, const OpArg&) {
                                        (static_cast<C&>(detail::self<T>(owner)).*fn)();
-                                   }});
+                                   },
+                                   {}});
         return *this;
     }
     /// An operation with one int, float, bool or string argument.
@@ -361,19 +381,21 @@ public:
                                    [fn](void* owner, const OpArg& a) {
                                        (static_cast<C&>(detail::self<T>(owner)).*fn)(
                                            detail::arg_value<A>(a));
-                                   }});
+                                   },
+                                   {}});
         return *this;
     }
     /// A static operation (for static holders), without or with one argument.
     TypeBuilder& static_op(std::string name, void (*fn)()) {
         info_.ops.push_back(
-            OpInfo{std::move(name), ArgKind::None, false, [fn](void*, const OpArg&) { fn(); }});
+            OpInfo{std::move(name), ArgKind::None, false, [fn](void*, const OpArg&) { fn(); }, {}});
         return *this;
     }
     template <class A>
     TypeBuilder& static_op(std::string name, void (*fn)(A)) {
         info_.ops.push_back(OpInfo{std::move(name), detail::arg_kind<A>(), false,
-                                   [fn](void*, const OpArg& a) { fn(detail::arg_value<A>(a)); }});
+                                   [fn](void*, const OpArg& a) { fn(detail::arg_value<A>(a)); },
+                                   {}});
         return *this;
     }
     /// Marks the last operation's string argument as optional (called with "" when absent).
@@ -387,7 +409,8 @@ public:
     TypeBuilder& message(std::string name, void (C::*fn)()) {
         info_.messages.push_back(MessageInfo{std::move(name), [fn](void* owner, const std::any&) {
                                                  (static_cast<C&>(detail::self<T>(owner)).*fn)();
-                                             }});
+                                             },
+                                             {}});
         return *this;
     }
     /// A message handler taking the payload as P (a payload of another type is ignored).
@@ -397,7 +420,8 @@ public:
         info_.messages.push_back(MessageInfo{std::move(name), [fn](void* owner, const std::any& a) {
                                                  if (auto* p = std::any_cast<P>(&a))
                                                      (static_cast<C&>(detail::self<T>(owner)).*fn)(*p);
-                                             }});
+                                             },
+                                             {}});
         return *this;
     }
     /// Inherits the fields, operations and messages of a registered base class.

@@ -247,4 +247,43 @@ void Rigidbody::set_angular_velocity(Vec3 v) {
 
 ENGINE_REGISTER_COMPONENT(Rigidbody)
 
+// --- joints -----------------------------------------------------------------------------------
+
+Joint::Joint() = default;
+
+Joint::~Joint() {
+    PhysicsWorld::get().remove_joint(*this);
+}
+
+void Joint::describe(TypeBuilder<Joint>& t) {
+    t.field("connected", &Joint::connected);
+    t.field("anchor", &Joint::anchor);
+    t.field("axis", &Joint::axis);
+    t.field("swing_limit", &Joint::swing_limit);
+    t.field("twist_limit", &Joint::twist_limit);
+}
+
+void Joint::set_rest(Vec3 position, Quat rotation) {
+    has_rest_ = true;
+    rest_position_ = position;
+    rest_rotation_ = rotation;
+    if (slot_) PhysicsWorld::get().release(*slot_);  // takes hold again with the new rest
+}
+
+bool Joint::holding() const {
+    return slot_ && slot_->constraint != nullptr;
+}
+
+void Joint::on_enable() {
+    PhysicsWorld::get().add_joint(*this);
+}
+void Joint::on_disable() {
+    PhysicsWorld::get().remove_joint(*this);
+}
+void Joint::on_destroy() {
+    PhysicsWorld::get().remove_joint(*this);
+}
+
+ENGINE_REGISTER_COMPONENT(Joint)
+
 }  // namespace engine

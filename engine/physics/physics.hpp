@@ -37,6 +37,7 @@ class Rigidbody;
 namespace physics_detail {
 struct ColliderSlot;  // the collider's place in the world (private to engine/physics)
 struct BodySlot;      // the body's place in the world (private to engine/physics)
+struct JointSlot;     // the joint's place in the world (private to engine/physics)
 }  // namespace physics_detail
 
 struct ContactPoint {
@@ -219,6 +220,45 @@ class Rigidbody : public Component {
     Vec3 pending_angular_{0.0f};
 };
 
+/// A ball-and-socket joint holding its object's Rigidbody to the Rigidbody of connected: the
+/// two share the anchor point, and the twist axis may swing off its rest direction by at most
+/// swing_limit and twist about itself by at most twist_limit (degrees). The rest is the pose
+/// set by set_rest(), else the pose the two bodies are in when the joint takes hold. The joint
+/// holds while both bodies are in the world and at least one of them is dynamic; the two
+/// bodies never collide with each other. Field changes take effect when it next takes hold.
+class Joint : public Component {
+    ENGINE_COMPONENT(Joint)
+  public:
+    Joint();
+    ~Joint() override;
+
+    ObjectRef connected;       // the other body's object (it carries the Rigidbody)
+    Vec3 anchor{0.0f};         // the shared point, this object's space
+    Vec3 axis{0.0f, 1.0f, 0.0f};  // the twist axis, this object's space
+    float swing_limit = 45.0f;    // degrees
+    float twist_limit = 20.0f;    // degrees
+
+    /// Centres the limits on a rest pose: this object's frame at position and rotation in the
+    /// connected object's space (unscaled units).
+    void set_rest(Vec3 position, Quat rotation);
+    /// True while the joint holds its two bodies together.
+    bool holding() const;
+
+    static void describe(TypeBuilder<Joint>& t);
+
+  protected:
+    void on_enable() override;
+    void on_disable() override;
+    void on_destroy() override;
+
+  private:
+    friend class PhysicsWorld;
+    physics_detail::JointSlot* slot_ = nullptr;
+    bool has_rest_ = false;
+    Vec3 rest_position_{0.0f};
+    Quat rest_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
 /// A scene query result. Pointers are valid until the world next changes (use within the frame).
 struct RaycastHit {
     Collider* collider = nullptr;
@@ -248,6 +288,12 @@ class Physics {
     static std::optional<RaycastHit> raycast(Vec3 origin, Vec3 dir, float max_distance = kInfinity,
                                              LayerMask mask = kAllLayers,
                                              bool hit_triggers = false);
+    /// The same, blind to the colliders of ignore and of its descendants (a mover looking
+    /// ahead past its own body).
+    static std::optional<RaycastHit> raycast_ignoring(const Object& ignore, Vec3 origin, Vec3 dir,
+                                                      float max_distance = kInfinity,
+                                                      LayerMask mask = kAllLayers,
+                                                      bool hit_triggers = false);
     /// Every collider along the ray, nearest first.
     static std::vector<RaycastHit> raycast_all(Vec3 origin, Vec3 dir,
                                                float max_distance = kInfinity,

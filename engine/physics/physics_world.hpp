@@ -1,5 +1,6 @@
 #pragma once
-// Private to engine/physics (and its benchmark): the Bullet world behind the components.
+// Private to engine/physics (and its tests and benchmark): the Bullet world behind the
+// components.
 //
 // Every enabled collider has a ColliderSlot holding its built shape. A slot sits in one Entry,
 // a Bullet collision object: either its own (a collider without a body, or a trigger) or the
@@ -52,6 +53,7 @@ struct Entry {
     std::vector<ColliderSlot*> members;             // a body's compound children, in order
     bool trigger = false;
     bool in_world = false;
+    bool listens = false;  // a component on a collider's object listens for solid contacts
     int query_group = 0;  // layer bits of the collider(s)
     int query_flags = 0;
     Id object_id = 0;           // the object owning the entry
@@ -103,6 +105,13 @@ struct BodySlot {
     int depth = 0;
 };
 
+struct JointSlot {
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;  // while it holds
+    btRigidBody* a = nullptr;                       // the two bodies it holds (while it holds)
+    btRigidBody* b = nullptr;
+};
+
 }  // namespace physics_detail
 
 class PhysicsWorld {
@@ -115,6 +124,10 @@ class PhysicsWorld {
     void drop_collider(Collider& c);
     void add_body(Rigidbody& rb);
     void remove_body(Rigidbody& rb);
+    void add_joint(Joint& j);
+    void remove_joint(Joint& j);
+    /// Lets go of the joint's bodies (it takes hold again at the next prepare, if it should).
+    void release(physics_detail::JointSlot& j);
     void mark_dirty() { dirty_ = true; }
     /// Shape changes of one collider (set_trigger, refresh).
     void collider_changed(Collider& c);
@@ -155,13 +168,19 @@ class PhysicsWorld {
     void apply_settings(physics_detail::BodySlot& b);
     void sync_shapes();
     void sync_poses();
+    /// Keeps each entry's listens flag up to date; an entry whose flag changes has its pairs
+    /// looked at again.
+    void sync_listeners();
     void add_to_world(physics_detail::Entry& e);
     void remove_from_world(physics_detail::Entry& e);
     /// Updates the layer bits and flags that queries read from the broadphase.
     static void set_query(physics_detail::Entry& e, int group, int flags);
     void write_back();
     void deliver_contacts();
+    /// Makes each joint hold or let go as its bodies' states ask (after the bodies are set).
+    void sync_joints();
 
+    std::vector<std::unique_ptr<physics_detail::JointSlot>> joints_;
     std::unique_ptr<Bullet> bt_;
     btDiscreteDynamicsWorld* world_ = nullptr;
     std::vector<std::unique_ptr<physics_detail::ColliderSlot>> colliders_;

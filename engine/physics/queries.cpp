@@ -27,10 +27,18 @@ const Entry* entry_of(const btCollisionObject* o) {
     return static_cast<const Entry*>(o->getUserPointer());
 }
 
-// Which colliders a query sees: the layer of the collider's object, triggers only when asked.
+bool within(const Object* o, const Object* root) {
+    for (; o; o = o->parent())
+        if (o == root) return true;
+    return false;
+}
+
+// Which colliders a query sees: the layer of the collider's object, triggers only when asked,
+// none of an ignored object's own (its colliders and its descendants').
 struct QueryFilter {
     LayerMask mask = kAllLayers;
     bool triggers = false;
+    const Object* ignore = nullptr;
 
     static bool layer_in(LayerMask mask, const Collider& c) {
         return mask.intersects(layer_bit(c.object().layer()));
@@ -41,8 +49,18 @@ struct QueryFilter {
         const int flags = proxy->m_collisionFilterMask;
         if (!(flags & physics_detail::kQueryHittable)) return false;
         if ((flags & physics_detail::kQueryTrigger) && !triggers) return false;
-        return mask.intersects(
-            LayerMask(static_cast<std::uint32_t>(proxy->m_collisionFilterGroup)));
+        if (!mask.intersects(LayerMask(static_cast<std::uint32_t>(proxy->m_collisionFilterGroup))))
+            return false;
+        // An entry's colliders sit on its object and below it: one owned by the ignored
+        // object or a descendant is skipped whole, before Bullet looks at its shape.
+        if (ignore) {
+            const Entry* e = entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (e && (e->object_id == ignore->id() ||
+                      within(static_cast<Object*>(handles::lookup(e->object_id, handles::Kind::Object)),
+                             ignore)))
+                return false;
+        }
+        return true;
     }
     // The collider behind a hit, or nullptr when it is filtered out.
     Collider* part(const btCollisionObject* o, int child) const {
@@ -51,6 +69,7 @@ struct QueryFilter {
         const ColliderSlot* s = e->collider_at(child);
         if (!s) return nullptr;
         if (e->body && !layer_in(mask, *s->collider)) return nullptr;
+        if (ignore && e->body && within(&s->collider->object(), ignore)) return nullptr;
         return s->collider;
     }
 };
@@ -191,6 +210,22 @@ std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 dir, float max_dist
     if (!w.has_world()) return std::nullopt;
     ClosestRay cb;
     cb.filter = QueryFilter{mask, hit_triggers};
+    w.bullet().rayTest(bt(origin), bt(origin + unit * length), cb);
+    if (!cb.hit.collider) return std::nullopt;
+    return make_hit(cb.hit, origin, unit, length);
+}
+
+std::optional<RaycastHit> Physics::raycast_ignoring(const Object& ignore, Vec3 origin, Vec3 dir,
+                                                    float max_distance, LayerMask mask,
+                                                    bool hit_triggers) {
+    Vec3 unit;
+    float length = 0.0f;
+    if (!ray_setup(dir, max_distance, unit, length)) return std::nullopt;
+    PhysicsWorld& w = PhysicsWorld::get();
+    w.prepare_for_query();
+    if (!w.has_world()) return std::nullopt;
+    ClosestRay cb;
+    cb.filter = QueryFilter{mask, hit_triggers, &ignore};
     w.bullet().rayTest(bt(origin), bt(origin + unit * length), cb);
     if (!cb.hit.collider) return std::nullopt;
     return make_hit(cb.hit, origin, unit, length);

@@ -56,7 +56,10 @@ BodySlot* body_side(const Entry& e) {
 }
 
 // Which pairs Bullet looks at closely: a trigger against anything, solids when a body takes
-// part; never two parts of one body, nor two colliders of one object.
+// part; never two parts of one body, nor two colliders of one object. A kinematic body against
+// a collider without a body is looked at only when a side listens for contacts: neither moves
+// the other, so the narrow phase would find contacts nobody hears (a walking herd on the
+// ground). Two kinematic bodies stay: a bullet model reports meeting its target.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         const Entry* a = entry_of(static_cast<btCollisionObject*>(p0->m_clientObject));
@@ -66,9 +69,22 @@ struct PairFilter : btOverlapFilterCallback {
         BodySlot* ba = body_side(*a);
         if (ba && ba == body_side(*b)) return false;
         if (a->trigger || b->trigger) return true;
-        return a->body || b->body;
+        if (!a->body && !b->body) return false;
+        const BodySlot* moving = a->body ? a->body : b->body;
+        const bool against_static = !a->body || !b->body;
+        if (against_static && moving->kinematic && !a->listens && !b->listens) return false;
+        return true;
     }
 };
+
+bool listens_for_contacts(const ColliderSlot& s) {
+    return (s.collider->object().component_callbacks() & kOnCollisionEnter) != 0;
+}
+
+bool members_listen(const Entry& e) {
+    return std::any_of(e.members.begin(), e.members.end(),
+                       [](const ColliderSlot* s) { return listens_for_contacts(*s); });
+}
 
 int object_depth(const Object& o) {
     int d = 0;
@@ -257,6 +273,8 @@ void PhysicsWorld::remove_body(Rigidbody& rb) {
         rb.pending_velocity_ = vec(b->body()->getLinearVelocity());
         rb.pending_angular_ = vec(b->body()->getAngularVelocity());
     }
+    for (auto& j : joints_)
+        if (j->a == b->body() || j->b == b->body()) release(*j);
     remove_from_world(b->entry);
     for (auto& s : colliders_) {
         if (s->entry == &b->entry) s->entry = nullptr;
@@ -268,6 +286,31 @@ void PhysicsWorld::remove_body(Rigidbody& rb) {
         std::find_if(bodies_.begin(), bodies_.end(), [b](const auto& p) { return p.get() == b; }));
     dirty_ = true;
     destroy_world_if_empty();
+}
+
+void PhysicsWorld::add_joint(Joint& j) {
+    if (j.slot_) return;
+    auto s = std::make_unique<physics_detail::JointSlot>();
+    s->joint = &j;
+    j.slot_ = s.get();
+    joints_.push_back(std::move(s));
+}
+
+void PhysicsWorld::remove_joint(Joint& j) {
+    physics_detail::JointSlot* s = j.slot_;
+    if (!s) return;
+    release(*s);
+    j.slot_ = nullptr;
+    joints_.erase(std::find_if(joints_.begin(), joints_.end(),
+                               [s](const auto& p) { return p.get() == s; }));
+}
+
+void PhysicsWorld::release(physics_detail::JointSlot& j) {
+    if (!j.constraint) return;
+    // Still in the world: the bodies outlive their joints (a body going releases them first).
+    if (world_) world_->removeConstraint(j.constraint.get());
+    j.constraint.reset();
+    j.a = j.b = nullptr;
 }
 
 void PhysicsWorld::reset() {
@@ -345,6 +388,7 @@ void PhysicsWorld::place(ColliderSlot& s, BodySlot* body) {
     e->trigger = s.collider->is_trigger();
     e->object_id = o.id();
     e->owner = s.attached;
+    e->listens = listens_for_contacts(s);
     auto* co = new btCollisionObject();
     e->object.reset(co);
     co->setUserPointer(e.get());
@@ -415,6 +459,7 @@ void PhysicsWorld::rebuild_body(BodySlot& b) {
     body->setCollisionShape(e.members.empty() ? static_cast<btCollisionShape*>(e.placeholder.get())
                                               : compound.get());
     e.compound = std::move(compound);
+    e.listens = members_listen(e);
     set_query(e, layers, e.members.empty() ? 0 : physics_detail::kQueryHittable);
     b.needs_rebuild = false;
     b.mass = -1.0f;  // inertia follows the new shape
@@ -690,6 +735,20 @@ void PhysicsWorld::sync_poses() {
     }
 }
 
+void PhysicsWorld::sync_listeners() {
+    // A listener added to an object after its pairs were filtered: the pairs come back.
+    const auto update = [this](Entry& e, bool listens) {
+        if (e.listens == listens) return;
+        e.listens = listens;
+        if (!e.in_world) return;
+        remove_from_world(e);
+        add_to_world(e);
+    };
+    for (auto& s : colliders_)
+        if (s->own) update(*s->own, listens_for_contacts(*s));
+    for (auto& b : bodies_) update(b->entry, members_listen(b->entry));
+}
+
 void PhysicsWorld::prepare() {
     if (colliders_.empty() && bodies_.empty()) {
         destroy_world_if_empty();
@@ -706,9 +765,63 @@ void PhysicsWorld::prepare() {
     resolve_structure();
     sync_shapes();
     for (auto& b : bodies_) apply_settings(*b);
+    sync_listeners();
     sync_poses();
+    sync_joints();
     graveyard_.clear();
     synced_frame_ = runtime().frame_count();
+}
+
+namespace {
+
+/// A frame at point whose x axis (the twist axis of a cone-twist joint) lies along axis.
+btTransform joint_frame(Vec3 point, Vec3 axis) {
+    const Vec3 x = glm::length(axis) > 1e-6f ? glm::normalize(axis) : Vec3(0.0f, 1.0f, 0.0f);
+    const Vec3 helper = std::abs(x.y) < 0.9f ? Vec3(0.0f, 1.0f, 0.0f) : Vec3(1.0f, 0.0f, 0.0f);
+    const Vec3 y = glm::normalize(helper - x * glm::dot(helper, x));
+    const Vec3 z = glm::cross(x, y);
+    const btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+    return btTransform(basis, bt(point));
+}
+
+}  // namespace
+
+void PhysicsWorld::sync_joints() {
+    for (auto& slot : joints_) {
+        Joint& j = *slot->joint;
+        Rigidbody* ra = j.object().get_component<Rigidbody>();
+        Object* other = j.connected.get();
+        Rigidbody* rb = other ? other->get_component<Rigidbody>() : nullptr;
+        BodySlot* sa = ra ? ra->slot_ : nullptr;
+        BodySlot* sb = rb ? rb->slot_ : nullptr;
+        const bool want = sa && sb && sa != sb && sa->entry.in_world && sb->entry.in_world &&
+                          !(sa->kinematic && sb->kinematic);
+        if (!want) {
+            release(*slot);
+            continue;
+        }
+        if (slot->constraint && slot->a == sa->body() && slot->b == sb->body()) continue;
+        release(*slot);
+        Object& oa = ra->object();
+        Object& ob = rb->object();
+        const btTransform frame_a = joint_frame(j.anchor * oa.lossy_scale(), j.axis);
+        btTransform a_in_b;
+        if (j.has_rest_)
+            a_in_b = pose(j.rest_position_ * ob.lossy_scale(), j.rest_rotation_);
+        else
+            a_in_b = pose(ob.position(), ob.rotation()).inverse() * pose(oa.position(), oa.rotation());
+        auto c = std::make_unique<btConeTwistConstraint>(*sa->body(), *sb->body(), frame_a, a_in_b * frame_a);
+        const float swing = glm::radians(std::clamp(j.swing_limit, 0.0f, 175.0f));
+        const float twist = glm::radians(std::clamp(j.twist_limit, 0.0f, 175.0f));
+        c->setLimit(swing, swing, twist);
+        // A chain of light bodies stopping hard at its limits needs more passes than a contact
+        // to keep its joints closed.
+        c->setOverrideNumSolverIterations(40);
+        world_->addConstraint(c.get(), true);  // the two bodies do not collide
+        slot->constraint = std::move(c);
+        slot->a = sa->body();
+        slot->b = sb->body();
+    }
 }
 
 void PhysicsWorld::prepare_for_query() {

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/core/type_registry.hpp"
 #include "engine/platform/next_frame.hpp"
 
 namespace engine {
@@ -349,5 +350,18 @@ void Analytics::reset_for_tests() {
     analytics() = AnalyticsState{};
     analytics().generation = generation;
 }
+
+// The console closes a full-screen ad as a person does with its close control:
+// `call AdPlatform.close_interstitial`, `call AdPlatform.close_rewarded`.
+namespace {
+struct AdPlatformConsole {
+    static void describe(TypeBuilder<AdPlatformConsole>& t) {
+        t.static_op("close_interstitial", &AdPlatform::close_interstitial);
+        t.static_op("close_rewarded", &AdPlatform::close_rewarded);
+    }
+};
+const TypeInfo& registered_ad_platform =
+    TypeRegistry::global().add_static<AdPlatformConsole>("AdPlatform");
+}  // namespace
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/render/animator.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "engine/core/runtime.hpp"
 
@@ -37,22 +39,29 @@ int Animator::get_int(std::string_view name) const {
 }
 
 void Animator::set_trigger(std::string_view name) {
-    triggers_[std::string(name)] = true;
+    triggers_[std::string(name)] = Trigger{true, time_};
 }
 void Animator::reset_trigger(std::string_view name) {
-    triggers_[std::string(name)] = false;
+    auto it = triggers_.find(name);
+    if (it != triggers_.end()) it->second.raised = false;
+    else triggers_.emplace(std::string(name), Trigger{false, -1e9f});
 }
 
 bool Animator::get_trigger(std::string_view name) const {
     auto it = triggers_.find(name);
-    return it != triggers_.end() && it->second;
+    return it != triggers_.end() && it->second.raised;
 }
 
 bool Animator::consume_trigger(std::string_view name) {
     auto it = triggers_.find(name);
-    if (it == triggers_.end() || !it->second) return false;
-    it->second = false;
+    if (it == triggers_.end() || !it->second.raised) return false;
+    it->second.raised = false;
     return true;
+}
+
+float Animator::trigger_age(std::string_view name) const {
+    auto it = triggers_.find(name);
+    return it == triggers_.end() ? 1e9f : time_ - it->second.at;
 }
 
 bool Animator::has_parameter(std::string_view name) const {
@@ -65,14 +74,24 @@ bool Animator::has_state(std::string_view name) const {
 
 bool Animator::play(std::string_view state) {
     if (state.empty() || !has_state(state)) return false;
+    previous_ = current_;
+    previous_time_ = state_time_;
     current_ = std::string(state);
     state_time_ = 0.0f;
     return true;
 }
 
+void Animator::on_create() {
+    // FNV-1a of the path: the same object gets the same share in every run.
+    std::uint32_t h = 2166136261u;
+    for (char c : object().path()) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    variety_ = static_cast<float>(h % 10007u) / 10007.0f;
+}
+
 // Enabling an animator starts its animation over from the default state (a dialog's button
 // animation replays each time its animator is switched on).
 void Animator::on_enable() {
+    moved_before_ = false;  // the object may have been put elsewhere while the animator was off
     if (!default_state.empty())
         play(default_state);
     else if (!states.empty())
@@ -80,7 +99,33 @@ void Animator::on_enable() {
 }
 
 void Animator::on_update() {
-    state_time_ += delta_time() * speed;
+    const float dt = delta_time() * speed;
+    state_time_ += dt;
+    time_ += dt;
+}
+
+// After the frame's movers have run: how the object moved over the ground.
+void Animator::on_late_update() {
+    const Vec3 p = object().position();
+    const float yaw = object().euler_angles_world().y;
+    const float dt = delta_time();
+    if (moved_before_ && dt > 0.0f) {
+        const Vec3 step(p.x - last_position_.x, 0.0f, p.z - last_position_.z);
+        const float d = glm::length(step);
+        // A jump of many metres in one frame is a placement (a level start), not a stride.
+        constexpr float kTeleport = 4.0f;
+        const float ground = d <= kTeleport ? d : 0.0f;
+        distance_ += ground;
+        // Smoothed over about a fifth of a second, so single uneven frames do not twitch.
+        const float k = 1.0f - std::exp(-dt / 0.2f);
+        ground_speed_ += (ground / dt - ground_speed_) * k;
+        turn_rate_ += (delta_angle(last_yaw_, yaw) / dt - turn_rate_) * k;
+    }
+    if (dt > 0.0f || !moved_before_) {
+        last_position_ = p;
+        last_yaw_ = yaw;
+        moved_before_ = true;
+    }
 }
 
 void Animator::describe(TypeBuilder<Animator>& t) {

@@ -2,6 +2,7 @@
 // Geometry and the components that put it in the 3D view. These are data: the front-end draws
 // them; headless, they keep their state so that tests and the console can ask.
 #include <cstdint>
+#include <glm/gtc/type_precision.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,13 +15,19 @@
 
 namespace engine {
 
-/// Triangle geometry in object space (indices: three per triangle).
+/// Triangle geometry in object space (indices: three per triangle). A skinned mesh names, for
+/// each vertex, up to four bones of its skeleton and their weights; it is modelled in the
+/// skeleton's rest pose, and drawn posed by a palette of bone matrices.
 struct Mesh {
     std::string name;
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec4> colors;  // empty: white
     std::vector<std::uint32_t> indices;
+    std::vector<glm::u8vec4> joints;  // bone indices per vertex (empty: not skinned)
+    std::vector<Vec4> weights;        // their weights, summing to 1
+
+    bool skinned() const { return !joints.empty() && joints.size() == positions.size(); }
 
     /// A built-in shape by name ("cube", "plane", "quad", "sphere"), or nullptr.
     static std::shared_ptr<Mesh> primitive(std::string_view name);

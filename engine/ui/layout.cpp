@@ -132,10 +132,15 @@ UiLayout UiLayout::compute(Vec2 screen) {
         walk.object(c->object(), window, true);
     }
 
-    // Banners, each clear of what is shown and of the banners placed before it.
+    // Banners, each clear of what is shown and of the banners placed before it by a margin. A
+    // text keeps its whole rect clear, so a banner does not move as the text changes.
+    constexpr float kMargin = 8.0f;
+    auto grown = [](Vec4 r) {
+        return Vec4(r.x - kMargin, r.y - kMargin, r.z + 2 * kMargin, r.w + 2 * kMargin);
+    };
     std::vector<Vec4> obstacles;
     for (const LayoutItem& item : layout.items_)
-        if (!item.full_window && shows(item)) obstacles.push_back(item.drawn());
+        if (!item.full_window && shows(item)) obstacles.push_back(grown(item.rect));
     for (const BannerState& b : AdPlatform::banners()) {
         if (!b.visible || !b.loaded) continue;
         const float w = static_cast<float>(std::max(b.max_width, 1));
@@ -151,7 +156,7 @@ UiLayout UiLayout::compute(Vec2 screen) {
                                        "test ad: banner " + b.unit + " " +
                                            std::to_string(b.max_width) + "x" +
                                            std::to_string(b.max_height)});
-            obstacles.push_back(r);
+            obstacles.push_back(grown(r));
             break;
         }
     }

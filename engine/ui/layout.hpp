@@ -58,9 +58,10 @@ class UiLayout {
     Vec2 screen() const { return screen_; }
     /// Images, Texts and Buttons shown, in drawing order.
     const std::vector<LayoutItem>& items() const { return items_; }
-    /// Visible banners, each where no screen element (other than a whole-window backdrop) or
-    /// other banner lies: at its corner, else the nearest free place along the top edge, then
-    /// along the bottom edge, then anywhere. A banner with no free place is held back.
+    /// Visible banners, each 8 px clear of every screen element's rect (but a whole-window
+    /// backdrop's) and of the other banners: at its corner, else the nearest free place along
+    /// the top edge, then along the bottom edge, then anywhere. A banner with no free place is
+    /// held back.
     const std::vector<LayoutBanner>& banners() const { return banners_; }
     /// The full-screen ad over everything, if one shows.
     const std::optional<LayoutFullScreenAd>& full_screen_ad() const { return full_screen_; }

@@ -23,8 +23,7 @@ Texture2D::Texture2D(int width, int height)
 std::shared_ptr<Texture2D> Texture2D::create(int width, int height,
                                              std::vector<std::uint8_t> pixels) {
     auto t = std::make_shared<Texture2D>(width, height);
-    if (pixels.size() != t->pixels_.size())
-        throw std::invalid_argument("texture pixels do not match its size");
+    ENGINE_ASSERT(pixels.size() == t->pixels_.size());
     t->pixels_ = std::move(pixels);
     return t;
 }

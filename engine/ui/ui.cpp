@@ -90,6 +90,7 @@ void Image::describe(TypeBuilder<Image>& t) {
     t.field("fill_amount", &Image::fill_amount);
     t.field("fill_method", &Image::fill_method);
     t.field("preserve_aspect", &Image::preserve_aspect);
+    t.field("surround_color", &Image::surround_color);
     t.field("blocks_pointer", &Image::blocks_pointer);
 }
 

@@ -149,7 +149,8 @@ class UiElement : public Component {
     /// Shown: active and enabled, under an active and enabled canvas.
     bool visible() const;
     /// The object's rect on screen in pixels (x, y from the bottom-left, width, height), at
-    /// ui_screen_size(); the same rect the layout draws and hits.
+    /// ui_screen_size(): the rect the layout turns into window pixels (rounded to whole
+    /// pixels, from the top-left) to draw and hit it.
     Vec4 screen_rect() const;
 };
 
@@ -176,6 +177,9 @@ class Image : public UiElement {
     float fill_amount = 1.0f;
     FillMethod fill_method = FillMethod::None;
     bool preserve_aspect = false;
+    /// With preserve_aspect, the part of the rect beside the picture is painted this colour
+    /// (transparent: left alone), so a round scope stays round and black around at any shape.
+    Vec4 surround_color{0.0f, 0.0f, 0.0f, 0.0f};
     /// Takes the pointer where it shows (alpha above 0): what lies below is not reached there.
     /// Off for overlays over the 3D view (the scope, a tint, a fade, the crosshair).
     bool blocks_pointer = true;

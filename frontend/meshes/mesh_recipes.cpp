@@ -11,19 +11,24 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/type_registry.hpp"
+#include "frontend/meshes/creature_meshes.hpp"
+#include "frontend/meshes/mesh_builder.hpp"
 
 namespace frontend {
 
 using engine::Mat4;
+using engine::Vec2;
 using engine::Vec3;
 using engine::Vec4;
 
 // --- 1. recipe names and files --------------------------------------------------------------
 
 const std::vector<std::string>& mesh_kinds() {
-    static const std::vector<std::string> kinds{"terrain",    "tree",    "rock",    "building",
-                                                "deer",       "soldier", "vehicle", "barrel",
-                                                "checkpoint", "bullet",  "stand",   "fence"};
+    static const std::vector<std::string> kinds{
+        "conifer", "broadleaf", "dead_tree", "bush",
+        "terrain", "tree",   "rock",  "building",   "deer", "soldier", "prisoner",
+        "hunter",  "vehicle", "jeep", "truck",      "tank", "helicopter", "jet",
+        "turret",  "barrel", "fuel_tank", "checkpoint", "bullet", "stand", "fence"};
     return kinds;
 }
 
@@ -34,10 +39,11 @@ std::string kind_from_name(std::string_view name) {
     // Words that scenes use for the things the kinds show, besides the kinds' own names.
     static const std::vector<std::pair<std::string, std::string>> words = [] {
         std::vector<std::pair<std::string, std::string>> w{
-            {"player", "soldier"}, {"guard", "soldier"},  {"prisoner", "soldier"},
-            {"enemy", "soldier"},  {"jeep", "vehicle"},   {"truck", "vehicle"},
-            {"tank", "vehicle"},   {"house", "building"}, {"hut", "building"},
-            {"pine", "tree"},      {"stone", "rock"},     {"flag", "checkpoint"}};
+            {"player", "hunter"},  {"guard", "soldier"},     {"hostage", "prisoner"},
+            {"enemy", "soldier"},  {"house", "building"},    {"hut", "building"},
+            {"pine", "tree"},      {"stone", "rock"},        {"flag", "checkpoint"},
+            {"heli", "helicopter"}, {"fueltank", "fuel_tank"}, {"fuel_tank", "fuel_tank"},
+            {"drum", "barrel"},    {"stag", "deer"},         {"doe", "deer"}};
         for (const std::string& k : mesh_kinds()) w.emplace_back(k, k);
         return w;
     }();
@@ -95,6 +101,10 @@ MeshRecipe read_mesh_recipe(const engine::Data& d) {
     if (const auto* s = d.find("seed")) r.seed = static_cast<int>(read_float(*s));
     if (const auto* s = d.find("extent")) r.extent = read_float(*s);
     if (const auto* s = d.find("height")) r.height = read_float(*s);
+    if (const auto* s = d.find("antlers")) {
+        r.antlers = static_cast<int>(read_float(*s));
+        if (r.antlers < 0 || r.antlers > 8) s->fail("antlers must be 0..8");
+    }
     if (const auto* s = d.find("resolution")) {
         r.resolution = static_cast<int>(read_float(*s));
         if (r.resolution < 1 || r.resolution > 512) s->fail("resolution must be 1..512");
@@ -102,130 +112,19 @@ MeshRecipe read_mesh_recipe(const engine::Data& d) {
     return r;
 }
 
-bool is_posed_kind(std::string_view kind) {
-    return kind == "deer" || kind == "soldier";
+bool is_body_kind(std::string_view kind) {
+    return kind == "deer" || kind == "soldier" || kind == "prisoner" || kind == "hunter";
 }
 
-Pose pose_for_state(std::string_view state, float state_time) {
-    Pose p;
-    auto has = [&](std::string_view word) { return state.find(word) != std::string_view::npos; };
-    if (has("Dead") || has("Die") || has("Death")) {
-        p.dead = true;
-        return p;
-    }
-    float rate = 0.0f;  // strides per second
-    if (has("Run")) {
-        rate = 2.2f;
-        p.swing = 1.0f;
-    } else if (has("Walk")) {
-        rate = 1.0f;
-        p.swing = 0.45f;
-    }
-    p.phase = rate > 0.0f ? state_time * rate - std::floor(state_time * rate) : 0.0f;
-    return p;
-}
-
-// --- 2. the builder ---------------------------------------------------------------------------
+// --- 2. the builder (frontend/meshes/mesh_builder.hpp) ----------------------------------------
 
 namespace {
 
-class Builder {
-  public:
-    explicit Builder(Vec4 tint) : tint_(tint) {}
-
-    void triangle(const Mat4& m, Vec3 a, Vec3 b, Vec3 c, Vec4 color) {
-        const Vec3 pa = Vec3(m * Vec4(a, 1.0f)), pb = Vec3(m * Vec4(b, 1.0f)),
-                   pc = Vec3(m * Vec4(c, 1.0f));
-        Vec3 n = glm::cross(pb - pa, pc - pa);
-        const float len = glm::length(n);
-        n = len > 0.0f ? n / len : Vec3(0, 1, 0);
-        for (Vec3 p : {pa, pb, pc}) {
-            mesh_->indices.push_back(static_cast<std::uint32_t>(mesh_->positions.size()));
-            mesh_->positions.push_back(p);
-            mesh_->normals.push_back(n);
-            mesh_->colors.push_back(color * tint_);
-        }
-    }
-    void quad(const Mat4& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 color) {
-        triangle(m, a, b, c, color);
-        triangle(m, a, c, d, color);
-    }
-    /// A box spanning lo..hi.
-    void box(const Mat4& m, Vec3 lo, Vec3 hi, Vec4 color) {
-        const Vec3 p[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z},
-                           {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
-                           {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
-        const int f[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7},
-                             {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
-        for (const auto& q : f) quad(m, p[q[0]], p[q[1]], p[q[2]], p[q[3]], color);
-    }
-    /// A cylinder (or cone) along +y from y0 to y1.
-    void cylinder(const Mat4& m, float y0, float y1, float r0, float r1, int segments, Vec4 color,
-                  bool caps = true) {
-        const float step = 6.2831853f / static_cast<float>(segments);
-        for (int i = 0; i < segments; ++i) {
-            const float a = step * static_cast<float>(i), b = a + step;
-            const Vec3 d0(std::cos(a), 0, std::sin(a)), d1(std::cos(b), 0, std::sin(b));
-            const Vec3 b0 = d0 * r0 + Vec3(0, y0, 0), b1 = d1 * r0 + Vec3(0, y0, 0);
-            const Vec3 t0 = d0 * r1 + Vec3(0, y1, 0), t1 = d1 * r1 + Vec3(0, y1, 0);
-            if (r1 > 0.0f) {
-                quad(m, b0, t0, t1, b1, color);
-            } else {
-                triangle(m, b0, t0, b1, color);
-            }
-            if (caps) {
-                triangle(m, Vec3(0, y0, 0), b0, b1, color);
-                if (r1 > 0.0f) triangle(m, Vec3(0, y1, 0), t1, t0, color);
-            }
-        }
-    }
-    /// A rough ball of radius 1 around the origin, its points pushed in and out by seed.
-    void lump(const Mat4& m, int rings, int segments, float roughness, unsigned seed, Vec4 color) {
-        std::vector<Vec3> pts;
-        for (int r = 0; r <= rings; ++r) {
-            const float phi = 3.14159265f * static_cast<float>(r) / static_cast<float>(rings);
-            for (int s = 0; s < segments; ++s) {
-                const float th = 6.2831853f * static_cast<float>(s) / static_cast<float>(segments);
-                seed = seed * 1664525u + 1013904223u;
-                const float jitter =
-                    1.0f +
-                    roughness * ((static_cast<float>(seed >> 8) / 16777216.0f) * 2.0f - 1.0f);
-                const float k = (r == 0 || r == rings) ? 1.0f : jitter;
-                pts.push_back(Vec3(std::sin(phi) * std::cos(th), std::cos(phi),
-                                   std::sin(phi) * std::sin(th)) *
-                              k);
-            }
-        }
-        auto at = [&](int r, int s) {
-            return pts[static_cast<size_t>(r * segments + (s % segments))];
-        };
-        for (int r = 0; r < rings; ++r)
-            for (int s = 0; s < segments; ++s)
-                quad(m, at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s), color);
-    }
-
-    engine::MeshPtr finish(std::string name) {
-        mesh_->name = std::move(name);
-        return std::move(mesh_);
-    }
-
-  private:
-    Vec4 tint_;
-    engine::MeshPtr mesh_ = std::make_shared<engine::Mesh>();
-};
-
-Mat4 translate(Vec3 t) {
-    return glm::translate(Mat4(1.0f), t);
-}
-Mat4 rotate_x(float degrees) {
-    return glm::rotate(Mat4(1.0f), glm::radians(degrees), Vec3(1, 0, 0));
-}
-Mat4 rotate_z(float degrees) {
-    return glm::rotate(Mat4(1.0f), glm::radians(degrees), Vec3(0, 0, 1));
-}
-Mat4 scale(Vec3 s) {
-    return glm::scale(Mat4(1.0f), s);
-}
+using meshes::Builder;
+using meshes::rotate_x;
+using meshes::rotate_z;
+using meshes::scale;
+using meshes::translate;
 
 /// A small deterministic hash noise in 0..1.
 float hash2(int x, int z, int seed) {
@@ -247,12 +146,64 @@ float value_noise(float x, float z, int seed) {
 const Vec4 kBark{0.36f, 0.25f, 0.16f, 1.0f};
 const Vec4 kLeaf{0.18f, 0.42f, 0.2f, 1.0f};
 const Vec4 kFur{0.55f, 0.38f, 0.22f, 1.0f};
-const Vec4 kFurLight{0.85f, 0.78f, 0.66f, 1.0f};
-const Vec4 kDark{0.12f, 0.12f, 0.13f, 1.0f};
 const Vec4 kOlive{0.33f, 0.37f, 0.22f, 1.0f};
-const Vec4 kSkin{0.8f, 0.62f, 0.48f, 1.0f};
 
 // --- 3. the generators --------------------------------------------------------------------
+
+// Scenery kinds, scattered by the thousand and drawn instanced: each made of few faces, with
+// colours that vary a little from face to face so that a forest is not one flat green.
+void conifer(Builder& b, const MeshRecipe& r) {
+    const float t = hash2(r.seed, 11, 5);
+    const float h = 9.0f + 5.0f * t;
+    b.cylinder(Mat4(1.0f), -0.3f, h * 0.3f, 0.28f, 0.18f, 6, kBark);
+    const int tiers = 5;
+    for (int i = 0; i < tiers; ++i) {
+        const float f = static_cast<float>(i) / tiers;
+        const float y0 = h * (0.18f + 0.16f * static_cast<float>(i));
+        const float radius = (2.4f - 1.9f * f) * (0.85f + 0.3f * t);
+        const Vec4 c = glm::mix(Vec4(0.08f, 0.2f, 0.1f, 1), Vec4(0.14f, 0.3f, 0.14f, 1), f + 0.2f * hash2(r.seed, i, 2));
+        b.cylinder(Mat4(1.0f), y0, y0 + h * 0.3f, radius, 0.0f, 7, c);
+    }
+}
+
+void broadleaf(Builder& b, const MeshRecipe& r) {
+    const float t = hash2(r.seed, 13, 7);
+    const float h = 7.0f + 3.0f * t;
+    b.cylinder(Mat4(1.0f), -0.3f, h * 0.55f, 0.32f, 0.2f, 6, kBark);
+    // A crown of a few rough lumps.
+    for (int i = 0; i < 4; ++i) {
+        const float a = 6.2831853f * (static_cast<float>(i) / 4.0f + 0.3f * t);
+        const Vec3 at(std::cos(a) * 1.3f, h * (0.62f + 0.1f * hash2(r.seed, i, 9)), std::sin(a) * 1.3f);
+        const float size = 2.0f + 0.8f * hash2(r.seed, i, 4);
+        const Vec4 c = glm::mix(Vec4(0.16f, 0.3f, 0.09f, 1), Vec4(0.28f, 0.4f, 0.12f, 1), hash2(r.seed, i, 6));
+        b.lump(translate(at) * scale(Vec3(size, size * 0.8f, size)), 3, 6, 0.25f,
+               static_cast<unsigned>(r.seed * 31 + i), c);
+    }
+    b.lump(translate(Vec3(0, h * 0.85f, 0)) * scale(Vec3(2.2f, 1.8f, 2.2f)), 3, 6, 0.25f,
+           static_cast<unsigned>(r.seed * 17), Vec4(0.2f, 0.36f, 0.1f, 1));
+}
+
+void dead_tree(Builder& b, const MeshRecipe& r) {
+    const float t = hash2(r.seed, 17, 3);
+    const float h = 6.0f + 4.0f * t;
+    const Vec4 grey{0.42f, 0.38f, 0.33f, 1.0f};
+    b.cylinder(Mat4(1.0f), -0.3f, h, 0.3f, 0.06f, 6, grey);
+    for (int i = 0; i < 4; ++i) {
+        const float y = h * (0.45f + 0.12f * static_cast<float>(i));
+        const float yaw = 90.0f * static_cast<float>(i) + 40.0f * t;
+        b.cylinder(translate(Vec3(0, y, 0)) * glm::rotate(Mat4(1.0f), glm::radians(yaw), Vec3(0, 1, 0)) *
+                       rotate_z(55.0f),
+                   0.0f, 2.2f - 0.3f * static_cast<float>(i), 0.09f, 0.02f, 4, grey * 0.9f);
+    }
+}
+
+void bush(Builder& b, const MeshRecipe& r) {
+    const Vec4 c = glm::mix(Vec4(0.14f, 0.26f, 0.08f, 1), Vec4(0.24f, 0.34f, 0.1f, 1), hash2(r.seed, 3, 3));
+    b.lump(translate(Vec3(0, 0.45f, 0)) * scale(Vec3(1.1f, 0.7f, 1.0f)), 3, 6, 0.3f,
+           static_cast<unsigned>(r.seed * 13 + 5), c);
+    b.lump(translate(Vec3(0.5f, 0.35f, 0.3f)) * scale(Vec3(0.6f, 0.5f, 0.6f)), 2, 5, 0.3f,
+           static_cast<unsigned>(r.seed * 7 + 1), c * 1.1f);
+}
 
 void tree(Builder& b, const MeshRecipe& r) {
     const float t = hash2(r.seed, 7, 3);
@@ -369,61 +320,17 @@ void fence(Builder& b, const MeshRecipe&) {
     }
 }
 
-/// One leg hanging from a hip at (x, y, z), swung by angle degrees about x.
-void leg(Builder& b, Vec3 hip, float length, float thick, float angle, Vec4 color) {
-    const Mat4 m = translate(hip) * rotate_x(angle);
-    b.box(m, Vec3(-thick, -length, -thick), Vec3(thick, 0, thick), color);
-}
-
-void deer(Builder& b, const MeshRecipe&, const Pose& p) {
-    Mat4 root(1.0f);
-    if (p.dead)
-        root = translate(Vec3(0, 0.25f, 0)) * rotate_z(90.0f) * translate(Vec3(0, -0.25f, 0));
-    const float s = std::sin(p.phase * 6.2831853f) * 35.0f * p.swing;
-    b.box(root, Vec3(-0.22f, 0.75f, -0.6f), Vec3(0.22f, 1.2f, 0.6f), kFur);
-    b.box(root * translate(Vec3(0, 1.1f, 0.55f)) * rotate_x(-35.0f), Vec3(-0.1f, 0.0f, -0.1f),
-          Vec3(0.1f, 0.55f, 0.12f), kFur);
-    b.box(root, Vec3(-0.11f, 1.5f, 0.72f), Vec3(0.11f, 1.72f, 1.05f), kFur);
-    b.box(root, Vec3(-0.2f, 1.68f, 0.72f), Vec3(-0.1f, 1.82f, 0.78f), kFurLight);
-    b.box(root, Vec3(0.1f, 1.68f, 0.72f), Vec3(0.2f, 1.82f, 0.78f), kFurLight);
-    b.box(root, Vec3(-0.07f, 1.0f, -0.7f), Vec3(0.07f, 1.15f, -0.58f), kFurLight);
-    leg(b, Vec3(-0.14f, 0.8f, 0.45f), 0.8f, 0.05f, s, kFur);
-    leg(b, Vec3(0.14f, 0.8f, 0.45f), 0.8f, 0.05f, -s, kFur);
-    leg(b, Vec3(-0.14f, 0.8f, -0.45f), 0.8f, 0.05f, -s, kFur);
-    leg(b, Vec3(0.14f, 0.8f, -0.45f), 0.8f, 0.05f, s, kFur);
-    (void)root;
-}
-
-void soldier(Builder& b, const MeshRecipe&, const Pose& p) {
-    Mat4 root(1.0f);
-    if (p.dead) root = translate(Vec3(0, 0.2f, 0)) * rotate_x(-90.0f);
-    const float s = std::sin(p.phase * 6.2831853f) * 30.0f * p.swing;
-    const Mat4 r = root;
-    // Legs from the hips, arms from the shoulders, swinging against each other.
-    auto limb = [&](Vec3 joint, float length, float thick, float angle, Vec4 c) {
-        b.box(r * translate(joint) * rotate_x(angle), Vec3(-thick, -length, -thick),
-              Vec3(thick, 0, thick), c);
-    };
-    limb(Vec3(-0.12f, 0.9f, 0), 0.9f, 0.08f, s, kOlive);
-    limb(Vec3(0.12f, 0.9f, 0), 0.9f, 0.08f, -s, kOlive);
-    b.box(r, Vec3(-0.24f, 0.9f, -0.13f), Vec3(0.24f, 1.5f, 0.13f), kOlive);
-    b.box(r, Vec3(-0.11f, 1.52f, -0.11f), Vec3(0.11f, 1.76f, 0.11f), kSkin);
-    b.box(r, Vec3(-0.14f, 1.7f, -0.14f), Vec3(0.14f, 1.84f, 0.14f), Vec4(0.25f, 0.3f, 0.18f, 1));
-    limb(Vec3(-0.3f, 1.48f, 0), 0.6f, 0.06f, -s * 0.6f - 40.0f, kOlive);
-    limb(Vec3(0.3f, 1.48f, 0), 0.6f, 0.06f, s * 0.6f - 40.0f, kOlive);
-    b.box(r, Vec3(0.02f, 1.15f, 0.15f), Vec3(0.08f, 1.23f, 0.95f), kDark);
-}
-
-void vehicle(Builder& b, const MeshRecipe&) {
-    const Vec4 body{0.3f, 0.36f, 0.24f, 1.0f};
-    b.box(Mat4(1.0f), Vec3(-1.0f, 0.45f, -2.2f), Vec3(1.0f, 1.2f, 2.2f), body);
-    b.box(Mat4(1.0f), Vec3(-0.9f, 1.2f, -0.2f), Vec3(0.9f, 2.0f, 1.3f), body);
-    b.box(Mat4(1.0f), Vec3(-0.85f, 1.35f, 1.3f), Vec3(0.85f, 1.85f, 1.32f),
-          Vec4(0.2f, 0.28f, 0.38f, 1.0f));
-    for (float x : {-1.0f, 1.0f})
-        for (float z : {-1.4f, 1.4f})
-            b.cylinder(translate(Vec3(x, 0.45f, z)) * rotate_z(90.0f), -0.15f, 0.15f, 0.45f, 0.45f,
-                       8, kDark);
+/// A fuel tank lying along x, 1.6 m long, 1 m high and 0.6 m deep, on two cradles.
+void fuel_tank(Builder& b, const MeshRecipe&) {
+    const Vec4 paint{0.7f, 0.15f, 0.1f, 1.0f}, steel{0.3f, 0.3f, 0.32f, 1.0f};
+    b.tube(Mat4(1.0f), Vec3(-0.8f, 0.55f, 0), Vec3(0.8f, 0.55f, 0), Vec2(0.45f, 0.3f), Vec2(0.45f, 0.3f), 10, paint,
+           Vec3(0, 1, 0));
+    for (float x : {-0.5f, 0.5f}) {
+        b.box(Mat4(1.0f), Vec3(x - 0.05f, 0.0f, -0.3f), Vec3(x + 0.05f, 0.2f, 0.3f), steel);
+        b.tube(Mat4(1.0f), Vec3(x - 0.03f, 0.55f, 0), Vec3(x + 0.03f, 0.55f, 0), Vec2(0.47f, 0.32f),
+               Vec2(0.47f, 0.32f), 10, steel, Vec3(0, 1, 0));
+    }
+    b.tube(Mat4(1.0f), Vec3(0.3f, 0.95f, 0), Vec3(0.3f, 1.05f, 0), Vec2(0.08f), Vec2(0.08f), 6, steel);  // the cap
 }
 
 void barrel(Builder& b, const MeshRecipe&) {
@@ -471,7 +378,14 @@ engine::MeshPtr terrain(const MeshRecipe& r) {
 Vec4 main_color(std::string_view kind) {
     if (kind == "deer") return kFur;
     if (kind == "soldier") return kOlive;
-    if (kind == "tree") return kLeaf;
+    if (kind == "prisoner") return Vec4(0.72f, 0.66f, 0.52f, 1.0f);
+    if (kind == "hunter") return Vec4(0.4f, 0.34f, 0.2f, 1.0f);
+    if (kind == "jeep" || kind == "tank" || kind == "turret") return Vec4(0.3f, 0.36f, 0.24f, 1.0f);
+    if (kind == "truck") return Vec4(0.33f, 0.37f, 0.26f, 1.0f);
+    if (kind == "helicopter") return Vec4(0.3f, 0.35f, 0.3f, 1.0f);
+    if (kind == "jet") return Vec4(0.55f, 0.58f, 0.6f, 1.0f);
+    if (kind == "fuel_tank") return Vec4(0.7f, 0.15f, 0.1f, 1.0f);
+    if (kind == "tree" || kind == "conifer" || kind == "broadleaf" || kind == "bush") return kLeaf;
     if (kind == "rock") return Vec4(0.5f, 0.5f, 0.52f, 1.0f);
     if (kind == "building") return Vec4(0.78f, 0.72f, 0.6f, 1.0f);
     if (kind == "vehicle") return Vec4(0.3f, 0.36f, 0.24f, 1.0f);
@@ -514,21 +428,27 @@ engine::MeshPtr build_height_field(int width, int depth, const std::vector<float
     return b.finish("terrain");
 }
 
-engine::MeshPtr build_mesh(const MeshRecipe& r, const Pose& pose) {
+engine::MeshPtr build_mesh(const MeshRecipe& r) {
     if (r.kind == "terrain") return terrain(r);
+    if (const RigUse use = rig_use(r.kind); !use.rig.empty())
+        if (const engine::Rig* rig = engine::find_rig(use.rig)) return build_rigged_mesh(r, *rig);
     Builder b(r.color);
     if (r.kind == "tree")
         tree(b, r);
+    else if (r.kind == "conifer")
+        conifer(b, r);
+    else if (r.kind == "broadleaf")
+        broadleaf(b, r);
+    else if (r.kind == "dead_tree")
+        dead_tree(b, r);
+    else if (r.kind == "bush")
+        bush(b, r);
     else if (r.kind == "rock")
         rock(b, r);
     else if (r.kind == "building")
         building(b, r);
-    else if (r.kind == "deer")
-        deer(b, r, pose);
-    else if (r.kind == "soldier")
-        soldier(b, r, pose);
-    else if (r.kind == "vehicle")
-        vehicle(b, r);
+    else if (r.kind == "fuel_tank")
+        fuel_tank(b, r);
     else if (r.kind == "barrel")
         barrel(b, r);
     else if (r.kind == "checkpoint")
@@ -540,7 +460,7 @@ engine::MeshPtr build_mesh(const MeshRecipe& r, const Pose& pose) {
     else if (r.kind == "fence")
         fence(b, r);
     auto m = b.finish(r.kind);
-    if (r.kind == "rock") {
+    if (r.kind == "rock" || r.kind == "bush") {
         // The lump's jitter decides how low it reaches; set it down on the ground.
         float lo = 1e30f;
         for (const Vec3& p : m->positions) lo = std::min(lo, p.y);

@@ -44,26 +44,26 @@ std::string file_name_of(const std::string& path) {
 }  // namespace
 
 void GameStartScript::on_create() {
-    // 1.
+    // 1. The game's identity and links from the settings, and the shipped copy's path.
     const GameSettings& settings = game_settings();
     BundleIdentifier = settings.bundle_identifier;
     filePath = engine::Platform::streaming_assets_dir() + "/" + BundleIdentifier + ".xml";
     PrivacyPolicy = settings.privacy_policy_url;
     MoreApps = settings.more_apps_url;
-    // 2.
+    // 2. The handler of the configuration fetch.
     networkobj = std::make_shared<WexAdSdk::NetworkHandler>(this);
-    // 3.
+    // 3. The identity and links go to the store for the other screens.
     WexAdSdk::UtilsWexSdk::setStringValue(keys::BundleIdentifier, BundleIdentifier);
     WexAdSdk::UtilsWexSdk::setStringValue(keys::PrivacyPolicy, PrivacyPolicy);
     WexAdSdk::UtilsWexSdk::setStringValue(keys::MoreApps, MoreApps);
-    // 4.
+    // 4. A second visit writes the keys and reads nothing.
     if (QuorvaneAds::quorvaneAdsSdk_initialized) return;
     // The start-up scene may be left before the reading and the fetch are over (offline it is
     // left at once), so the object that runs them stays through scene loads.
     engine::Object* root = &object();
     while (root->parent()) root = root->parent();
     root->set_survives_load(true);
-    // 5.
+    // 5. The reading: the shipped copy, then the fetch.
     if (engine::Platform::is_android()) {
         start_routine(userDetailsXmlPath1());
     } else {

@@ -71,11 +71,11 @@ void NativeAdScene::ConfigureAdUnits() {
         AdIDs::_AdcolonyAppID_Android, {AdIDs::_AdcolonyBannerID, AdIDs::_AdcolonyInterstitialID,
                                         AdIDs::_AdcolonyRewardedVideoID});
     engine::AdPlatform::configure_video_network_b(AdIDs::UnityAdID.value_or(""));
-    // 5.
+    // 5. The ad platform initialised once, with the manager's unit.
     if (!engine::AdPlatform::is_initialised()) {
         engine::AdPlatform::initialise(AdPlacements::_bannerAdUnitId);
     }
-    // 6.
+    // 6. The units of every kind handed to the platform.
     engine::AdPlatform::load_plugins(banners, interstitials, rewarded);
     // 7. The notification comes a frame later; this component may be gone by then.
     engine::Ref<NativeAdScene> self(this);

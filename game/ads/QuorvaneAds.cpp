@@ -86,7 +86,7 @@ void QuorvaneAds::getIDs() {
         AdIDs::HeyZapPublisherKey = decryptID(required(entry, "HeyZapPublisherKey"));
         AdIDs::GoogleAnalyticsID = decryptID(required(entry, "GoogleAnalyticsID"));
         AdIDs::StartAppID = decryptID(required(entry, "StartApp"));
-        // 2.
+        // 2. Backfilling on when the value holds a lower-case t.
         isBackFilledEnabled = required(entry, "BackFillEnabled").find('t') != std::string::npos;
         // 3. The game identifier shown is the previous entry's: this one's is read in step 5.
         UtilsWexSdk::Log("ADMOB BANNER ID: " + AdIDs::AdmobBannerID.value_or("") +
@@ -97,25 +97,25 @@ void QuorvaneAds::getIDs() {
                          "\nVideo Network Game ID: " + AdIDs::UnityAdID.value_or("") +
                          "\nStartApp Publisher Ad ID: " + AdIDs::StartAppID.value_or("") +
                          "\nBackfilling is: " + (isBackFilledEnabled ? "True" : "False"));
-        // 4.
+        // 4. The cross-promotion packages joined with '*'.
         std::string joined = required(entry, "PackageA");
         for (const char* name : {"PackageB", "PackageC", "PackageD", "PackageE"}) {
             joined += "*" + required(entry, name);
         }
         CrossPromoPackages = joined;
-        // 5. and 6.
+        // 5. and 6. The game identifier, the switches and the ad units.
         config_document::read_game_id_and_switches(entry, /*write_store=*/true);
         config_document::read_units(entry);
-        // 7.
+        // 7. The packages and the document's address, one by one.
         PackageA = required(entry, "PackageA");
         PackageB = required(entry, "PackageB");
         PackageC = required(entry, "PackageC");
         PackageD = required(entry, "PackageD");
         PackageE = required(entry, "PackageE");
         xmlURL = required(entry, "xmlURL");
-        // 8.
+        // 8. The packages as a list.
         arrpackages = {PackageA, PackageB, PackageC, PackageD, PackageE};
-        // 9.
+        // 9. The joined packages logged.
         UtilsWexSdk::Log(*CrossPromoPackages);
     }
     InitializeAllAdNetworks();

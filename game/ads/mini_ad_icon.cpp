@@ -78,7 +78,7 @@ bool is_plain_file_name(const std::string& name) {
 
 template <int Slot>
 void MiniADdIconSlot<Slot>::on_create() {
-    // 1.
+    // 1. The icon's place, and armed to show.
     currentpos = object().position();
     dontshow = false;
     checkshowadd = true;
@@ -92,7 +92,7 @@ void MiniADdIconSlot<Slot>::on_create() {
         checkshowadd = false;
         if (checkurl) start_routine(Temp_atbackend_GetAddPackage());
     }
-    // 4.
+    // 4. Counts the creations: a later enable may show the icon again.
     checkcount += 1;
 }
 
@@ -293,7 +293,7 @@ engine::Routine MiniADdIconSlot<Slot>::Temp_atbackend_GetAddPackage() {
     bool ok = false;
     std::shared_ptr<engine::HttpRequest> www;
     engine::detail::WaitAwaiter waiter;
-    // 1.
+    // 1. The main picture: fetched (with the others after it) unless cached.
     if (!file_exists(cache_path(Picture::Main))) {
         ICON_FETCH(Picture::Main, ok);
         if (ok) {
@@ -310,7 +310,7 @@ engine::Routine MiniADdIconSlot<Slot>::Temp_atbackend_GetAddPackage() {
         miconok = true;
         checkall = true;
     }
-    // 2.
+    // 2. The second picture: fetched (with the third after it) unless cached.
     if (!file_exists(cache_path(Picture::Second))) {
         ICON_FETCH(Picture::Second, ok);
         if (ok) {
@@ -322,7 +322,7 @@ engine::Routine MiniADdIconSlot<Slot>::Temp_atbackend_GetAddPackage() {
     } else {
         icon1ok = true;
     }
-    // 3.
+    // 3. The third picture: fetched unless cached.
     if (file_exists(cache_path(Picture::Third))) {
         icon2ok = true;
         checkall = true;

@@ -100,10 +100,10 @@ void Bullet_Anim::abort_flight() {
 void Bullet_Anim::on_update() {
     engine::Object& cam = object();
     const engine::Vec3 goal = position->position();
-    // 1.-2.
+    // 1.-2. The camera looks at the marker and moves toward it.
     cam.look_at(goal);
     cam.translate(engine::kForward * speed, engine::Space::Self);
-    // 3.-4.
+    // 3.-4. The bullet looks at the marker and moves toward it until it arrives.
     engine::Object& b = *bullet;
     b.look_at(goal);
     if (arrived()) return;

@@ -13,12 +13,12 @@ void CameraRotate::Init() {
         t.set_position(cam.position() + cam.forward() * averageDistance);
         targetObject = engine::ObjectRef(&t);
     }
-    // 2.
+    // 2. The distance starts at the average.
     currentDistance = desiredDistance = averageDistance;
-    // 3.
+    // 3. The pose starts at the camera's own.
     position = cam.position();
     rotation = currentRotation = desiredRotation = cam.rotation();
-    // 4.
+    // 4. The angles the camera stands at.
     xDeg = engine::angle_between(engine::kRight, cam.right());
     yDeg = engine::angle_between(engine::kUp, cam.up());
     // 5. Stored, not applied.

@@ -32,29 +32,29 @@ void LastBulletHitt::on_collision_enter(const engine::Collision& c) {
     impact(*other, point);
 }
 
-// 5.
+// 5. The bullet's arrival at the enemy:
 void LastBulletHitt::impact(engine::Object& enemy, engine::Vec3 point) {
     // The first contact only: the model is switched off at the end.
     if (!object().active_in_hierarchy()) return;
-    // 1.
+    // 1. The flight stops.
     auto& flight = bulletcam->require_component<Bullet_Anim>();
     flight.set_enabled(false);
-    // 2.
+    // 2. The enemy dies of the killing shot.
     auto& health = enemy.require_component<RUVKane_CharacterHealth>();
     health.lastbullethitt();
-    // 3.
+    // 3. Its health bar goes.
     if (health.bar) health.bar->set_active(false);
-    // 4.
+    // 4. The impact sound.
     bulletcam->require_component<engine::AudioSource>().play();
-    // 5.
+    // 5. Blood at the point of impact, on the enemy's body.
     engine::Object& blood =
         engine::instantiate(bloodd, point, engine::Quat{1.0f, 0.0f, 0.0f, 0.0f});
     blood.set_parent(&*enemy.require_component<kit::CharacterMotor>().aim_bones.at(0), true);
-    // 6.
+    // 6. The hit is logged.
     engine::debug_log("Hittt buttle To Bottle");
-    // 7.
+    // 7. The trail goes.
     bulleteffect->set_active(false);
-    // 8.
+    // 8. The bullet model goes.
     object().set_active(false);
     // The kill has landed. Unless it ended the level, play goes on from the main camera.
     KTOne_ObjectiveHandler* handler = KTOne_ObjectiveHandler::instance.get();

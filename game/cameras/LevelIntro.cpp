@@ -27,24 +27,24 @@ void LevelIntro::on_enable() {
     if (delay < total + 1.0f) delay = total + 1.0f;
     cancel_invoke("EndIt");
     invoke("EndIt", delay);
-    // 1.
+    // 1. The main camera sees the intro's layers.
     if (MainCam) MainCam->culling_mask = After;
-    // 2.
+    // 2. From the first viewpoint, with no delay counted yet.
     index = 0;
     Cdelay = 0.0f;
-    // 3.
+    // 3. The intro camera and its follower.
     engine::Object& cam = Cam->object();
     CamScript = cam.get_component<SmoothFollow>();
-    // 4.-5.
+    // 4.-5. The follower aims at the first viewpoint (and takes its rotation when told to).
     if (!CamDummies.empty()) CamScript->target = CamDummies.at(static_cast<size_t>(index)).CamDummy;
     if (DontRotate)
         cam.set_rotation(CamDummies.at(static_cast<size_t>(index)).CamDummy->rotation());
-    // 6.
+    // 6. The intro's own objects come on.
     for (const auto& o : ToEnable) o->set_active(true);
-    // 7.
+    // 7. The first viewpoint and the intro camera come on.
     CamDummies.at(0).CamDummy->set_active(true);
     cam.set_active(true);
-    // 8.
+    // 8. The next switch goes to the second viewpoint.
     index += 1;
     // 9. Switches at the running sums d0, d0+d1, ...; the last one finds no viewpoint left.
     if (CamDummies.size() >= 2) {
@@ -74,7 +74,7 @@ void LevelIntro::SwitchDummy() {
 
 void LevelIntro::EndIt() {
     running_ = false;
-    // 1.
+    // 1. The main camera's layers back as they were.
     if (MainCam) MainCam->culling_mask = Before;
     // 2.-4. A viewpoint or object the scene lacks has nothing to switch off; it must not keep
     // the level from starting.
@@ -86,7 +86,7 @@ void LevelIntro::EndIt() {
     // 5.-6. The objectives first: the Play control's StartGame copies their enemy count.
     KTOne_ObjectiveHandler::instance->InitObjeiveMech();
     RX19_Game_Controller::instance->StartPlay();
-    // 7.
+    // 7. The intro is over.
     object().set_active(false);
 }
 

@@ -9,20 +9,20 @@ void SmoothFollow::follow_step() {
     engine::Object& t = *target;
     engine::Object& self = object();
     const float dt = engine::delta_time();
-    // 1.-2.
+    // 1.-2. Where the camera wants to be, and where it is: yaw and height.
     const float wanted_yaw = t.euler_angles_world().y + X;
     const float wanted_height = t.position().y + height;
     float current_yaw = self.euler_angles_world().y;
     float current_height = self.position().y;
-    // 3.-4.
+    // 3.-4. Eases toward the wanted yaw and height.
     current_yaw = engine::lerp_angle(current_yaw, wanted_yaw, rotationDamping * dt);
     current_height = engine::lerp(current_height, wanted_height, heightDamping * dt);
-    // 5.-6.
+    // 5.-6. Stands distance behind the target at the eased yaw and height.
     const engine::Quat current_rotation = engine::euler(0.0f, current_yaw, 0.0f);
     engine::Vec3 position = t.position() - (current_rotation * engine::kForward) * distance;
     position.y = current_height;
     self.set_position(position);
-    // 7.
+    // 7. Looks at the target.
     self.look_at(t.position() + offset);
 }
 

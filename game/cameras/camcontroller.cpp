@@ -31,9 +31,9 @@ void camcontroller::on_start() {
 }
 
 void camcontroller::swichposition() {
-    // 1.
+    // 1. Play stays hidden while the viewpoints run.
     ui_controller().PlayButton->set_active(false);
-    // 2.
+    // 2. Past the last viewpoint the intro ends:
     if (num >= static_cast<int>(camposition.size())) {
         // The Play control must not come up while a timed intro has still to start the level's
         // objectives; and the pause below would freeze that intro for good. Hold the last view

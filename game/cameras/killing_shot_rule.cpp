@@ -42,7 +42,7 @@ void deliver_as_ordinary(kit::Shot& shot, engine::Object& target) {
     if (target.get_component<RUVKane_CharacterHealth>()) engine::debug_log("Onhittt");
 }
 
-// 5.
+// 5. Starting the bullet camera:
 void start_bullet_camera(kit::Shot& shot, engine::Object& target) {
     // Every scene part is found before anything changes: a scene that lacks one fails the shot
     // as a whole instead of leaving the view half switched.
@@ -52,7 +52,7 @@ void start_bullet_camera(kit::Shot& shot, engine::Object& target) {
     engine::Object& bulletcam = *objs.Bulletcam;
     engine::Object& playerr = *objs.playerr;
     auto& ai = target.require_component<kit::AIController>();
-    // 1.
+    // 1. The target's AI and mover stop, and the shot is kept for the flight.
     PendingKillShot pending{target.ref(), shot.record, ai.enabled(), false};
     ai.set_enabled(false);
     if (auto* mover = target.get_component<CharterScript>()) {
@@ -67,15 +67,15 @@ void start_bullet_camera(kit::Shot& shot, engine::Object& target) {
                                                      engine::Quat{1.0f, 0.0f, 0.0f, 0.0f});
         marker.set_parent(&target, true);
     }
-    // 3.
+    // 3. The main camera goes.
     mcam.set_active(false);
-    // 4.
+    // 4. The aim image goes.
     aim.set_enabled(false);
-    // 5.
+    // 5. The bullet camera comes on.
     bulletcam.set_active(true);
-    // 6.
+    // 6. The player's stand-in comes on.
     playerr.set_active(true);
-    // 7.
+    // 7. Slow motion.
     engine::set_time_scale(kBulletTimeScale);
 }
 
@@ -84,19 +84,19 @@ void start_bullet_camera(kit::Shot& shot, engine::Object& target) {
 // 3. The hit collider has been chosen; this decides what it receives.
 void killing_shot_rule(kit::Shot& shot) {
     engine::Object& target = *shot.target;
-    // 1.
+    // 1. A target without an AI controller takes the hit as it is.
     if (!target.get_component<kit::AIController>()) {
         deliver_as_ordinary(shot, target);
         return;
     }
-    // 2.
+    // 2. The hit is logged.
     engine::debug_log("Onhittt");
-    // 3.
+    // 3. Unless it is the last enemy of a kill objective, the hit lands as it is.
     if (enemies_remaining() != 1) {
         deliver_as_ordinary(shot, target);
         return;
     }
-    // 4.
+    // 4. The last enemy, weak enough: the bullet camera instead of the hit.
     if (target.compare_tag(tags::Enemy)) {
         const float health = target.require_component<RUVKane_CharacterHealth>().Health;
         if (health <= kKillingShotHealth)
@@ -104,7 +104,7 @@ void killing_shot_rule(kit::Shot& shot) {
         else
             shot.deliver();
     }
-    // 6.
+    // 6. An explosive takes the hit.
     if (target.compare_tag(tags::explosive)) shot.deliver();
     // 7. Anything else with an AI controller receives nothing while one enemy remains.
 }

@@ -14,12 +14,12 @@ void Activedeer1::RunnDeer() {
     // 1. The deer that was hit does not run; neither does a dead one.
     if (auto* health = get_component<RUVKane_CharacterHealth>(); health && health->IsDeath) return;
     if (auto* motor = get_component<kit::CharacterMotor>(); motor && motor->is_dead()) return;
-    // 2.
+    // 2. The flight is logged.
     engine::debug_log("Runnn Deer");
-    // 3.
+    // 3. The calm follower stops, the flight's follower starts.
     if (auto* calm = get_component<Chartertwoo>()) calm->set_enabled(false);
     if (auto* flight = get_component<CharterScript>()) flight->set_enabled(true);
-    // 4.
+    // 4. The running animation.
     if (auto* animator = get_component<engine::Animator>()) animator->play("Run");
     // 5. Keeps to the ground: only the height stays free.
     if (auto* body = get_component<engine::Rigidbody>())

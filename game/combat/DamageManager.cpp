@@ -26,7 +26,7 @@ void DamageManager::describe(engine::TypeBuilder<DamageManager>& t) {
 }
 ENGINE_REGISTER_COMPONENT(DamageManager)
 
-// 1.
+// 1. When it starts: hit points by tag, and armed.
 void DamageManager::on_start() {
     engine::Object& self = object();
     if (self.compare_tag(tags::Player)) {
@@ -40,33 +40,33 @@ void DamageManager::on_start() {
     checkonetime = true;
 }
 
-// 2.
+// 2. Each enable arms it again.
 void DamageManager::on_enable() {
     checkonetime = true;
 }
 
-// 3.
+// 3. A hit of whole hit points:
 void DamageManager::ApplyDamage(int damage) {
-    // 1.
+    // 1. Below 0 the hit is ignored.
     if (HP < 0) return;
-    // 2.
+    // 2. This hit's share of each kind of bar.
     dmgvalue_all = damage * 0.0025;
     dmgvalue_tank = damage * 0.002;
     dmgvalue = damage * 0.000125;
     engine::Object& self = object();
-    // 3.
+    // 3. One of the hit sounds, at the object.
     if (!HitSound.empty()) {
         const size_t pick = GameRandom::index(HitSound.size());
         engine::AudioSource::play_clip_at_point(HitSound.at(pick), self.position());
     }
-    // 4.
+    // 4. The player's shared pool and its bar.
     if (self.compare_tag(tags::Player)) {
         engine::debug_log("pl_Hitmm" + std::to_string(plHP));
         plHP -= damage;
         auto& image = plbar->require_component<engine::Image>();
         image.set_fill_amount(static_cast<float>(image.fill_amount - dmgvalue));
     }
-    // 5.
+    // 5. An opponent's bar and hit points.
     const bool tank = self.compare_tag("tank");
     if (tank || self.compare_tag("car1") || self.compare_tag("enemy") ||
         self.compare_tag("turret")) {
@@ -75,13 +75,13 @@ void DamageManager::ApplyDamage(int damage) {
             {static_cast<float>(s.x - (tank ? dmgvalue_tank : dmgvalue_all)), s.y, s.z});
         HP -= damage;
     }
-    // 6.
+    // 6. An empty player pool runs the death step of any armed component.
     if (plHP <= 0 && checkonetime) Dead();
-    // 7.
+    // 7. So do its own hit points at 0 or below.
     if (HP <= 0 && checkonetime) Dead();
 }
 
-// 4.
+// 4. The death step:
 void DamageManager::Dead() {
     engine::Object& self = object();
     if (self.compare_tag(tags::Player)) {

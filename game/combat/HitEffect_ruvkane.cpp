@@ -26,7 +26,7 @@ engine::Quat up_toward(engine::Vec3 n) {
 
 }  // namespace
 
-// 4.
+// 4. A hit shows the impact effect from the pool.
 void HitEffect_ruvkane::OnHit(const kit::HitRecord& hit) {
     if (!Effect) return;
     kit::ObjectPool& pool = kit::ObjectPool::named(kPoolName);

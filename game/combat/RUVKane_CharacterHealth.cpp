@@ -54,9 +54,9 @@ void RUVKane_CharacterHealth::on_late_update() {
     Health = engine::clamp(Health + Regeneration * engine::delta_time(), 0.0f, MaxHealth);
 }
 
-// 2.
+// 2. A hit:
 void RUVKane_CharacterHealth::OnHit(const kit::HitRecord& hit) {
-    // 1.
+    // 1. The damage by difficulty (Medium also alerts the herd).
     const std::string& mode = Game_Mode::CurrentMode;
     if (mode == "Easy") {
         Health -= hit.damage;
@@ -75,7 +75,7 @@ void RUVKane_CharacterHealth::OnHit(const kit::HitRecord& hit) {
             manager.set_enabled(true);
         }
     }
-    // 2.
+    // 2. The player's death view and the blood overlay.
     if (HealthImage) {
         if (Health <= 0.001f && ourman) {
             engine::Object* cam = engine::find_with_tag(tags::MainCamera);
@@ -89,7 +89,7 @@ void RUVKane_CharacterHealth::OnHit(const kit::HitRecord& hit) {
             start_routine(blood());
         }
     }
-    // 3.
+    // 3. At no health, a prop explodes and anything else dies.
     if (Health > 0.0f) return;
     engine::Object& self = object();
     if (self.compare_tag(tags::explosive) || self.compare_tag(tags::MissionObj)) {

@@ -15,14 +15,9 @@ void PathFollower::on_update() {
     engine::Object& self = object();
     const engine::Vec3 F = self.forward();
     const engine::Vec3 O = self.position() + frontoffSets;
-    // Our own colliders do not block us.
-    hit.reset();
-    for (const engine::RaycastHit& h : engine::Physics::raycast_all(O, F, kRayLength)) {
-        engine::Object* o = h.object.get();
-        if (o && (o == &self || &o->root() == &self.root())) continue;
-        hit = h;
-        break;
-    }
+    // Our own colliders (on this object and below it) do not block us; anything else does,
+    // wherever it sits in the scene.
+    hit = engine::Physics::raycast_ignoring(self, O, F, kRayLength);
     if (hit && hit->object && hit->object->name() == kBlockerName) return;
     move_step();
 }

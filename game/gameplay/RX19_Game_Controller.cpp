@@ -87,23 +87,23 @@ void RX19_Game_Controller::StartGame() {
     if (!intro_ended_ || game_started_) return;
     game_started_ = true;
     if (PlayButton) PlayButton->set_active(false);
-    // 1.
+    // 1. The banners for play.
     AdPlacements::hideBanner2();
     AdPlacements::hideBigBanner();
     AdPlacements::showBanner();
     engine::debug_log("HBB On GAme Play");
-    // 2.
+    // 2. The level's content.
     engine::runtime().instantiate(Levels.at(static_cast<size_t>(CurrentLevel)), engine::Vec3(0.0f),
                                   engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
-    // 3.
+    // 3. The environment at its place.
     engine::runtime().instantiate(Envv, envpos->position(), envpos->rotation());
-    // 4.
+    // 4. The level's time limit.
     TimeController& timer = need(get_component<TimeController>());
     if (CurrentLevel >= 0 && CurrentLevel <= 9)
         timer.timeToCompleteLevel = static_cast<float>(60 + 10 * CurrentLevel);
-    // 5.
+    // 5. The timer runs.
     timer.set_enabled(true);
-    // 6.
+    // 6. The level starts.
     StartTheGamePlay();
 }
 
@@ -138,24 +138,24 @@ void RX19_Game_Controller::apply_health_table(int index) {
 
 void RX19_Game_Controller::StartTheGamePlay() {
     level_started_ = true;
-    // 1.
+    // 1. The instruction panel until it has been seen.
     if (engine::store().get_int(keys::Instruction, 0) == 0) {
         Instruction_Panel->set_active(true);
         start_routine(instruction_sequence());
     }
-    // 2.
+    // 2. Time runs.
     engine::set_time_scale(1.0f);
-    // 3.
+    // 3. The controls and HUD come on.
     dialogs().ShowUI();
-    // 4.
+    // 4. The level's enemy group.
     need(Missionhandler->get_component<RX19_Mission_Handler>()).selectlevel();
-    // 5.
+    // 5. The level is in play.
     State = GameStates::Start;
-    // 6.
+    // 6. The kill counter's total.
     total_enemyinlevel = kill_total();
-    // 7.
+    // 7. The player's health for the level.
     apply_health_table(GlobalScripts::CurrLevelIndex);
-    // 8.
+    // 8. The camera faces the level's heading.
     objectives().Player_RotY();
 }
 
@@ -218,10 +218,10 @@ void RX19_Game_Controller::OnSuccessAfter() {
     const int rated = engine::store().get_int(keys::Rated, 0);
     const char* next = "OnSuccess";
     if (idx == 0 && seen <= 1) {
-        // 1.
+        // 1. Level 0 only logs the rate prompt.
         if (rated != 1) engine::debug_log("rateShow");
     } else if ((idx == 4 || idx == 9) && seen <= 1 && rated != 1) {
-        // 2.
+        // 2. Levels 4 and 9 ask for a rating first.
         next = "OnSuccessRate";
     }
     invoke(next, 1.5f);
@@ -353,38 +353,38 @@ void RX19_Game_Controller::OnTapMain() {
 }
 
 void RX19_Game_Controller::OnTapNext() {
-    // 1.
+    // 1. The banners for the next level.
     AdPlacements::hideBanner2();
     AdPlacements::hideBigBanner();
     AdPlacements::showBanner();
     engine::debug_log("HB Bnext");
     engine::debug_log("next_0");
-    // 2.
+    // 2. After the tenth level the first one comes again.
     if (GlobalScripts::CurrLevelIndex > 8) GlobalScripts::CurrLevelIndex = 0;
     const int idx = GlobalScripts::CurrLevelIndex;
-    // 3.
+    // 3. The player's health for that level.
     apply_health_table(idx);
-    // 4.
+    // 4. Time stops and the success dialog closes.
     engine::set_time_scale(0.0f);
     engine::debug_log("next_1");
     dialogs().successPanel->set_active(false);
-    // 5.
+    // 5. The player back to full health.
     auto controllers = engine::runtime().find_components<kit::PlayerController>();
     if (controllers.empty()) engine::throw_missing_component(kit::PlayerController::kTypeName);
     auto& health = need(controllers.front()->object().get_component<RUVKane_CharacterHealth>());
     health.Health = health.MaxHealth;
-    // 6.
+    // 6. The next level's group, intro and statement.
     auto& mission = need(Missionhandler->get_component<RX19_Mission_Handler>());
     mission.selectlevel();
     mission.selectlevelIntro();
     mission.selectlevelstart();
     engine::debug_log("next_2");
-    // 7.
+    // 7. The intro camera set to that level.
     engine::Object* camcontrol = engine::runtime().find_with_tag(tags::camcontrol);
     auto& intro = need(camcontrol ? camcontrol->get_component<camcontroller>() : nullptr);
     intro.currentLevel = idx;
     if (idx == 0) intro.swichposition();
-    // 8.
+    // 8. On through the menu.
     engine::runtime().load_scene(scenes::Main_Menu);
 }
 

@@ -22,9 +22,9 @@ size_t level_index() {
 }  // namespace
 
 void RX19_Mission_Handler::on_create() {
-    // 1.
+    // 1. The shared instance.
     instance = this;
-    // 2.
+    // 2. The per-level lists in play order.
     const std::vector<int>& order = MH->LevelsOrder;
     apply_order(EnemyinLevels, order);
     apply_order(IntroLevels, order);
@@ -46,13 +46,13 @@ void RX19_Mission_Handler::selectlevelstart() {
 }
 
 void RX19_Mission_Handler::selectlevelIntro() {
-    // 1.
+    // 1. The previous level's intro goes.
     if (GlobalScripts::CurrLevelIndex >= 1) IntroLevels.at(level_index() - 1)->set_active(false);
-    // 2.
+    // 2. This level's intro comes on.
     IntroLevels.at(level_index())->set_active(true);
-    // 3.
+    // 3. The first objective's lists apply.
     KTOne_ObjectiveHandler::instance->PreObjective();
-    // 4.
+    // 4. Time runs.
     engine::set_time_scale(1.0f);
 }
 

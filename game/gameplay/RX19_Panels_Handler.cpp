@@ -80,32 +80,32 @@ void RX19_Panels_Handler::delayed_buttons() {
 // --- dialogs ----------------------------------------------------------------------------------
 
 void RX19_Panels_Handler::Dia_Success() {
-    // 1.
+    // 1. The controls go, the success sound plays and the dialog opens.
     ClearUI();
     play_one_shot(lvlComplete);
     successPanel->set_active(true);
-    // 2.
+    // 2. The next level is the one to continue from.
     GlobalScripts::CurrLevelIndex += 1;
     engine::store().set_int(keys::CurrentMission, GlobalScripts::CurrLevelIndex);
-    // 3.
+    // 3. No pause control.
     PauseBtn->set_active(false);
     // 4. After rate-now the player has just left for the store: no interstitial this once.
     if (rateUsFlag)
         rateUsFlag = false;
     else
         ShowAdd();
-    // 5.
+    // 5. Time stops.
     engine::set_time_scale(0.0f);
-    // 6.
+    // 6. The buttons come up late when the configuration says so.
     delayed_buttons();
-    // 7.
+    // 7. The success is logged.
     engine::debug_log("Mission Successs");
 }
 
 void RX19_Panels_Handler::Dia_Failed() {
-    // 1.
+    // 1. The failure is logged.
     engine::debug_log("Failed Callded game_Dialog");
-    // 2.
+    // 2. The main camera's audio stops.
     stop_main_camera_audio();
     // 3. Several sources ask for this dialog (death, player damage, escapes): it opens once.
     if (!diaCalled) {
@@ -118,38 +118,38 @@ void RX19_Panels_Handler::Dia_Failed() {
         PauseBtn->set_active(false);
         engine::set_time_scale(0.0f);
     }
-    // 4.
+    // 4. The buttons come up late when the configuration says so.
     delayed_buttons();
-    // 5.
+    // 5. The failure is logged.
     engine::debug_log("Mission Faillll");
 }
 
 void RX19_Panels_Handler::Dia_Paused() {
-    // 1.
+    // 1. The click, and time stops.
     play_one_shot(buttonSound);
     engine::set_time_scale(0.0f);
-    // 2.
+    // 2. The controls go and the pause dialog opens.
     if (GameControls) GameControls->set_active(false);
     pausedPanel->set_active(true);
     ClearUI();
     ShowAdd();
-    // 3.
+    // 3. The pause is logged.
     engine::debug_log("Mission Pauseee");
-    // 4.
+    // 4. The buttons come up late when the configuration says so.
     delayed_buttons();
 }
 
 void RX19_Panels_Handler::Dia_TimesUp() {
-    // 1.
+    // 1. Time stops.
     engine::set_time_scale(0.0f);
-    // 2.
+    // 2. The controls go.
     if (GameControls) GameControls->set_active(false);
     PauseBtn->set_active(false);
     ClearUI();
     ShowAdd();
-    // 3.
+    // 3. The time-up dialog opens.
     TimeUpPanel->set_active(true);
-    // 4.
+    // 4. Time-up is logged.
     engine::debug_log("Mission TimeUPPP");
 }
 
@@ -162,14 +162,14 @@ void RX19_Panels_Handler::Dia_Rate() {
 void RX19_Panels_Handler::Dia_Resume() {
     // A pause through the timer's own control held the countdown; resuming releases it.
     TimeController::isGamePaused = false;
-    // 1.
+    // 1. The click.
     play_one_shot(buttonSound);
-    // 2.
+    // 2. The banners for play.
     AdPlacements::hideBanner2();
     AdPlacements::hideBigBanner();
     AdPlacements::showBanner();
     engine::debug_log("HB Resume");
-    // 3.
+    // 3. The controls come back and the pause dialog closes.
     PauseBtn->set_active(true);
     ShowUI();
     if (GameControls) GameControls->set_active(true);
@@ -177,17 +177,17 @@ void RX19_Panels_Handler::Dia_Resume() {
 }
 
 void RX19_Panels_Handler::Dia_Restart_Custom() {
-    // 1.
+    // 1. The banner.
     AdPlacements::showBanner();
-    // 2.
+    // 2. The main camera's and the dialogs' audio stop.
     stop_main_camera_audio();
     need(get_component<engine::AudioSource>()).stop();
-    // 3.
+    // 3. The failure dialog closes and the controls come back.
     failedPanel->set_active(false);
     if (GameControls) GameControls->set_active(true);
     ShowUI();
     PauseBtn->set_active(true);
-    // 4.
+    // 4. Time runs.
     engine::set_time_scale(1.0f);
     // The player lives again: a second death must be able to open the dialog again.
     diaCalled = false;

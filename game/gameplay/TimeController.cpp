@@ -47,27 +47,27 @@ void TimeController::on_update() {
     const Clock shown = clock_of(timeToCompleteLevel);
     // 2. Past zero the count stops, so the value rests just below it.
     if (timeToCompleteLevel >= 0.0f && !isGamePaused) timeToCompleteLevel -= engine::delta_time();
-    // 3.
+    // 3. Time-up opens its dialog once.
     if (timeToCompleteLevel < 0.0f && !isTimeOver) {
         RX19_Panels_Handler::instance->Dia_TimesUp();
         isTimeOver = true;
     }
-    // 4.
+    // 4. The display.
     timeTM->set_text(clock_text(shown));
 }
 
 void TimeController::Pasue() {
-    // 1.
+    // 1. The banner.
     AdPlacements::showBanner();
-    // 2.
+    // 2. The pause dialog.
     RX19_Panels_Handler::instance->Dia_Paused();
-    // 3.
+    // 3. The countdown is held.
     isGamePaused = true;
-    // 4.
+    // 4. The controls, the pause control and the scope overlay go.
     buttonPaused->set_active(false);
     GameControls->set_active(false);
     if (zoomSprite) zoomSprite->set_active(false);
-    // 5.
+    // 5. Time stops.
     engine::set_time_scale(0.0f);
 }
 

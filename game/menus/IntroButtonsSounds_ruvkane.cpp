@@ -22,25 +22,25 @@ engine::AudioSource& IntroButtonsSounds_ruvkane::source() {
 }
 
 engine::Routine IntroButtonsSounds_ruvkane::playSounds() {
-    // 1.
+    // 1. A first wait.
     co_await engine::wait_seconds(timee1);
-    // 2.
+    // 2. The first clip, then a wait.
     source().set_clip(clip1);
     source().play();
     co_await engine::wait_seconds(timee2);
-    // 3.
+    // 3. Twice more, each with a wait.
     for (int i = 0; i < 2; ++i) {
         source().play();
         co_await engine::wait_seconds(timee2);
     }
-    // 4.
+    // 4. Once more, with a longer wait.
     source().play();
     co_await engine::wait_seconds(timee3);
-    // 5.
+    // 5. The second clip, then a wait.
     source().set_clip(clip2);
     source().play();
     co_await engine::wait_seconds(timee4);
-    // 6.
+    // 6. The third clip, looping.
     // The engine takes a voice's looping when the voice starts, so looping is switched on
     // first to make clip3 the one that keeps sounding.
     source().set_clip(clip3);

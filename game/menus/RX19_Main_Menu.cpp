@@ -57,11 +57,11 @@ void RX19_Main_Menu::describe(engine::TypeBuilder<RX19_Main_Menu>& t) {
 }
 
 void RX19_Main_Menu::on_create() {
-    // 1.
+    // 1. The shared instance.
     instance = this;
-    // 2.
+    // 2. The level to continue from.
     GlobalScripts::CurrLevelIndex = engine::store().get_int(keys::CurrentMission, 0);
-    // 3.
+    // 3. The difficulty is logged.
     engine::debug_log("Mode In Menu " + Game_Mode::CurrentMode);
 }
 
@@ -80,17 +80,17 @@ void RX19_Main_Menu::OnOK() {
     MainMenuPanel->set_active(false);
     LevelSelection->set_active(false);
     menu_click();
-    // 2.
+    // 2. The banners for loading.
     AdPlacements::hideBanner();
     AdPlacements::showBigBanner();
     AdPlacements::showBanner2();
     engine::debug_log("SB Level");
-    // 3.
+    // 3. A configured delay loads the level through the routine.
     if (engine::store().get_int(keys::EnableDelayForLevelSelectionLoadingPanel, 0) == 1) {
         start_routine(GamePlay_Scene());
         return;
     }
-    // 4.
+    // 4. Otherwise the level loads now.
     lodingminiad->set_active(false);
     engine::load_scene(scenes::Game_Play);
 }

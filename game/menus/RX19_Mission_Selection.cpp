@@ -29,14 +29,14 @@ void RX19_Mission_Selection::on_enable() {
 }
 
 void RX19_Mission_Selection::Start_() {
-    // 1.
+    // 1. The saved count of open levels.
     UnlockedLevels = engine::store().get_int(keys::Unlocked, 0);
     // 2. The store is capped; the field keeps what was read.
     const int count = static_cast<int>(Levels.size());
     if (UnlockedLevels >= count) engine::store().set_int(keys::Unlocked, count - 1);
-    // 3.
+    // 3. Every level button shows.
     for (const engine::ObjectRef& level : Levels) level->set_active(true);
-    // 4.
+    // 4. Locked beyond the open count, open up to it.
     for (int i = 0; i < count; ++i) {
         const bool locked = i > UnlockedLevels;
         LevelLocks.at(static_cast<size_t>(i))->set_active(locked);

@@ -55,22 +55,22 @@ void ShowLoadingPanel::on_gui() {
     }
     using WexAdSdk::AdIDs;
     if (AdIDs::_bannerAdUnitId.empty() || adsAlreadyShown) return;
-    // 2.1
+    // 2.1 The choice is made once per process.
     adsAlreadyShown = true;
-    // 2.2, 2.3
+    // 2.2, 2.3 The configuration's two delay switches go to the store.
     engine::Store& store = engine::store();
     store.set_int(keys::EnableDelayForbuttonsOnDialogs,
                   is_on(AdIDs::EnableDelayForbuttonsOnDialogs) ? 1 : 0);
     store.set_int(keys::EnableDelayForLevelSelectionLoadingPanel,
                   is_on(AdIDs::EnableDelayForLevelSelectionLoadingPanel) ? 1 : 0);
-    // 2.4
+    // 2.4 The new-version dialog, or else the native ad panel.
     if (is_on(AdIDs::ShowNewVersionDialog)) {
         DownloadNewGameDialog->set_active(true);
     } else {
         DownloadNewGameDialog->set_active(false);
         show_native_ad_panel();
     }
-    // 2.5
+    // 2.5 The spinner goes.
     Spinner->set_active(false);
 }
 

@@ -18,7 +18,7 @@ constexpr int kSelectionBuildIndex = 2;  // where the page's back button leads
 }  // namespace
 
 void LevelPage::on_start() {
-    // 1.
+    // 1. The page's count of open levels, kept within 1..4.
     engine::Store& store = engine::store();
     engine::debug_log(names_.log_prefix + std::to_string(store.get_int(names_.log_key, 0)));
     const int stored = store.get_int(names_.key, 0);
@@ -28,7 +28,7 @@ void LevelPage::on_start() {
 }
 
 void LevelPage::on_update() {
-    // 2.
+    // 2. The open levels' buttons work and lose their locks.
     for (int i = 0; i < levelOpen; ++i) {
         engine::Object& button = *levelsContent.at(static_cast<size_t>(i));
         button.require_component<engine::Button>().interactable = true;

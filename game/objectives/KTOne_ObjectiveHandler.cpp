@@ -77,13 +77,13 @@ void scripted_event(F&& fn) {
 void KTOne_ObjectiveHandler::on_create() {
     // 1. The mission handler is created first (scene order) and hands over the player.
     if (auto* mh = RX19_Mission_Handler::instance.get(); mh && mh->Player) Player = mh->Player;
-    // 2.
+    // 2. The shared instance.
     instance = this;
     // 3.-4. From here on a level index means the play order.
     AllObjectivesTemp = AllObjectives;
     for (size_t i = 0; i < AllObjectives.size(); ++i)
         AllObjectives[i] = AllObjectivesTemp.at(static_cast<size_t>(LevelsOrder.at(i)));
-    // 5.
+    // 5. The level being played.
     currentLevel = GlobalScripts::CurrLevelIndex;
 }
 
@@ -94,12 +94,6 @@ void KTOne_ObjectiveHandler::on_start() {
 
 engine::Routine KTOne_ObjectiveHandler::show_total_enemies() {
     co_await engine::wait_seconds(0.1f);
-    // The intro that starts the objectives may still be running: the total is the first
-    // objective's count, so it waits for that.
-    if (!Started) {
-        auto started = engine::wait_until([this] { return Started; });
-        co_await started;
-    }
     Total_EnemyText->set_text(std::to_string(Enemies));
 }
 
@@ -133,14 +127,17 @@ void KTOne_ObjectiveHandler::PreObjective() {
 void KTOne_ObjectiveHandler::InitObjeiveMech() {
     // The level starts once per scene load: a second intro end must not spawn everything again.
     if (Started) return;
-    // 1.
+    // 1. The level is running from its first objective.
     Progress = 0;
     Started = true;
     currentLevel = GlobalScripts::CurrLevelIndex;
-    // 2.
+    // 2. A kill objective's enemy count.
     Objective& O = objective_at(0);
     if (O.type == ObjectiveTypes::Kill) Enemies = static_cast<int>(O.AsociatedObjects.size());
-    // 3.-4.
+    // The total shown 0.1 s after the start came before the intro's end set the objectives up:
+    // it would read the scene's value for the rest of the level.
+    if (Total_EnemyText) Total_EnemyText->set_text(std::to_string(Enemies));
+    // 3.-4. Each entry by the difficulty's row: a tuned copy, or the scene's object shown.
     const std::string& mode = Game_Mode::CurrentMode;
     for (AssociatedObject& A : O.AsociatedObjects) {
         const DifficultyRow* row = nullptr;
@@ -165,16 +162,16 @@ void KTOne_ObjectiveHandler::InitObjeiveMech() {
             A.AObject->set_active(true);
         }
     }
-    // 5.
+    // 5. The player moves to the objective's place when it says so.
     if (O.SwitchPlayer) SwitchPlayerPosition(O.PositionRef);
-    // 6.
+    // 6. The objective's own lists apply.
     if (O.Use) apply_use_lists(O);
 }
 
 // --- the frame and the fade ------------------------------------------------------------------
 
 void KTOne_ObjectiveHandler::on_update() {
-    // 1.
+    // 1. The kill count.
     TargetText->set_text(std::to_string(enemies_killedd));
     // 2. The alpha is not clamped: the next fade goes on from wherever this one stopped.
     if (!(Started && fading)) return;
@@ -225,15 +222,15 @@ void KTOne_ObjectiveHandler::report_success() {
 
 void KTOne_ObjectiveHandler::Progressed() {
     if (LevelCompleted) return;
-    // 1.
+    // 1. The next objective, and the level's scripted events.
     ++Progress;
     level_caseScenerio();
-    // 2.
+    // 2. More to do: the fade to the next one.
     if (Progress < static_cast<int>(current_objectives().size())) {
         start_fade();
         return;
     }
-    // 3.
+    // 3. The level is complete: the last objective's objects go.
     Objective& last = objective_at(Progress - 1);
     for (AssociatedObject& A : last.AsociatedObjects) {
         if (A.Instanced) {
@@ -242,9 +239,9 @@ void KTOne_ObjectiveHandler::Progressed() {
             A.AObject->set_active(false);
         }
     }
-    // 4.
+    // 4. The success.
     report_success();
-    // 5.
+    // 5. A rescue's carry ends.
     if (last.type == ObjectiveTypes::Rescue) {
         engine::Object& player = *Player;
         need<engine::Animator>(player).set_bool("Carry", false);
@@ -257,9 +254,9 @@ void KTOne_ObjectiveHandler::EnemyKilled() {
     // A kill before the objective's enemies exist (mechanics not started, or the switch to the
     // next objective still pending) belongs to no objective.
     if (!Started || SwitchPending) return;
-    // 1.
+    // 1. Only a kill objective counts kills.
     if (objective_at(Progress).type != ObjectiveTypes::Kill) return;
-    // 2.
+    // 2. One more kill, one enemy less.
     ++enemies_killedd;
     --Enemies;
     if (Enemies > 0) return;
@@ -267,10 +264,10 @@ void KTOne_ObjectiveHandler::EnemyKilled() {
     engine::debug_log("Objevtive Complete Kill");
     engine::set_time_scale(0.3f);
     need<engine::VignetteEffect>(tagged(tags::MainCamera)).set_enabled(true);
-    // 4.
+    // 4. The next objective, and the level's scripted events.
     ++Progress;
     level_caseScenerio();
-    // 5.-6.
+    // 5.-6. The level's success, or the fade to the next objective.
     if (Progress >= static_cast<int>(current_objectives().size())) {
         engine::debug_log("Level Complete Kill");
         report_success();
@@ -285,7 +282,7 @@ void KTOne_ObjectiveHandler::OutOfViewProcess() {
     SwitchPending = false;
     Objective& P = objective_at(Progress);
     Objective& Q = objective_at(Progress - 1);
-    // 1.
+    // 1. The objects of the objective just done go.
     for (AssociatedObject& A : Q.AsociatedObjects) {
         if (A.Template) {
             if (A.DisableOnNext && A.Instanced) engine::destroy(*A.Instanced);
@@ -293,7 +290,7 @@ void KTOne_ObjectiveHandler::OutOfViewProcess() {
             A.AObject->set_active(false);
         }
     }
-    // 2.
+    // 2. The new objective's objects come in.
     for (AssociatedObject& A : P.AsociatedObjects) {
         if (A.Template) {
             engine::Object& copy =
@@ -311,11 +308,11 @@ void KTOne_ObjectiveHandler::OutOfViewProcess() {
             A.AObject->set_active(true);
         }
     }
-    // 3.
+    // 3. The level's own retuning.
     retune_level_enemies();
-    // 4.
+    // 4. A kill objective's enemy count.
     if (P.type == ObjectiveTypes::Kill) Enemies = static_cast<int>(P.AsociatedObjects.size());
-    // 5.
+    // 5. The carry stance by the objective just done.
     if (Q.type == ObjectiveTypes::Rescue) {
         engine::Object& player = *Player;
         need<kit::CharacterMotor>(player).select_weapon(w);
@@ -327,9 +324,9 @@ void KTOne_ObjectiveHandler::OutOfViewProcess() {
         motor.select_weapon(0);
         need<engine::Animator>(player).set_bool("Carry", true);
     }
-    // 6.
+    // 6. The player moves to the objective's place when it says so.
     if (P.SwitchPlayer) SwitchPlayerPosition(P.PositionRef);
-    // 7.
+    // 7. The objective's own lists apply.
     if (P.Use) apply_use_lists(P);
 }
 

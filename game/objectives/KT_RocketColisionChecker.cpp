@@ -24,12 +24,12 @@ void KT_RocketColisionChecker::show_damgaecar(engine::ObjectRef colinfo) {
     // A second hit in the same step finds the object already gone: it must not complete a
     // second objective or blast again.
     if (!colinfo->active_self()) return;
-    // 1.
+    // 1. The level being played.
     curLevel = GlobalScripts::CurrLevelIndex;
-    // 2.
+    // 2. The object explodes and vanishes.
     blast_at(*colinfo);
     colinfo->set_active(false);
-    // 3.
+    // 3. A mission object completes the objective and takes the level's entry down.
     if (colinfo->compare_tag(tags::MissionObj)) {
         KTOne_ObjectiveHandler::instance->Progressed();
         // A level beyond the list still completes its objective; nothing else blows up.
@@ -65,7 +65,7 @@ void KT_RocketColisionChecker::wreck_traffic_car(engine::Object& car) {
     // 1. No explosion sound for a traffic car.
     engine::instantiate(bulletCarExplosion, car.position(), engine::Quat{1.0f, 0.0f, 0.0f, 0.0f});
     car.set_active(false);
-    // 2.
+    // 2. The wreck at the car's place.
     engine::Object& wreck = engine::instantiate(dummyCar, car.position(), car.rotation());
     // 3. Every part, the root included, flies off on its own and goes after a while.
     std::vector<engine::Object*> parts{&wreck};

@@ -1,7 +1,9 @@
 // A person's first run, in the real window under a virtual display, with real X pointer and key
 // events (xdotool): consent, the title screen, the main menu, a new game, Play, the
 // instruction's OK, the level clock running, level 0 won, and the next level started from the
-// menu. The game runs on the wall clock, as for a person.
+// menu. The game runs frames of 1/30 s paced by the wall clock: a person's pace where the
+// machine keeps up, slower (never in bigger steps) where a slow machine does not, so the test's
+// hand is never outrun by a game that skips ahead.
 //
 // Where to click and where to aim come from what the window shows: the game prints, every few
 // frames, the controls a click reaches with their rects, the texts on screen, and the enemies in
@@ -37,6 +39,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// The window: 16:9, small enough that a software renderer keeps a good frame rate.
+constexpr int kWidth = 1024, kHeight = 576;
+constexpr const char* kSize = "1024x576";
 
 bool have(const char* tool) {
     return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
@@ -135,8 +141,8 @@ class FirstRunWindow : public ::testing::Test {
         ASSERT_FALSE(display_.empty()) << "the virtual display did not start";
         game_ = std::make_unique<Child>(
             std::vector<std::string>{testing_support::ridgeline_binary(), "--offline", "--data-dir",
-                                     (dir_ / "data").string(), "--size", "1280x720",
-                                     "--describe-screen", "2"},
+                                     (dir_ / "data").string(), "--size", kSize,
+                                     "--dt", "0.0333333", "--paced", "--describe-screen", "1"},
             std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
                                      "ASAN_OPTIONS=detect_leaks=0"},
             [this](const std::string& line) { take(line); });
@@ -155,7 +161,7 @@ class FirstRunWindow : public ::testing::Test {
         std::string number;
         const std::string fd = std::to_string(fds[1]);
         xvfb_ = std::make_unique<Child>(
-            std::vector<std::string>{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x720x24",
+            std::vector<std::string>{"Xvfb", "-displayfd", fd, "-screen", "0", std::string(kSize) + "x24",
                                      "-nolisten", "tcp"},
             std::vector<std::string>{}, [](const std::string&) {});
         close(fds[1]);
@@ -219,6 +225,8 @@ class FirstRunWindow : public ::testing::Test {
         const Screen s = screen();
         std::string t = "frame " + std::to_string(s.frame) + " scene " + s.scene + "; buttons:";
         for (const auto& [p, r] : s.buttons) t += " " + p;
+        t += "\nthe last aims:";
+        for (const auto& n : notes_) t += "\n  " + n;
         std::lock_guard<std::mutex> lock(m_);
         t += "\nthe game's last lines:";
         for (size_t i = log_.size() > 40 ? log_.size() - 40 : 0; i < log_.size(); ++i)
@@ -271,21 +279,22 @@ class FirstRunWindow : public ::testing::Test {
     /// Plays level 0 to its success dialog as a person with a mouse would: takes the pointer,
     /// turns toward the deer nearest the crosshair (and keeps to it while it is in sight),
     /// looks through the scope (Z) once it is close, and shoots when the crosshair turns red
-    /// on it; with nothing in sight it leaves
-    /// the scope and looks further round. How far a pointer pixel moves the picture (the scope
-    /// magnifies it) is learnt from what each move did, as a hand gets the feel of a mouse.
+    /// on it; with nothing in sight it leaves the scope and looks further round. A hand learns
+    /// how far a pointer pixel moves the picture (the scope magnifies it) and leads a running
+    /// deer by what it ran since the last look.
     bool win_level_zero(double seconds) {
-        constexpr int kCentreX = 640, kCentreY = 360;
+        constexpr int kCentreX = kWidth / 2, kCentreY = kHeight / 2;
         const auto end = Clock::now() + std::chrono::duration<double>(seconds);
         double feel[2] = {1.0, 1.0};  // screen pixels per pointer pixel, without and with scope
         bool learnt[2] = {false, false};
-        struct Move {
+        struct Track {
             std::string target;
             bool scope = false;
-            int dx = 0, dy = 0, mx = 0, my = 0;
+            double ex = 0, ey = 0;  // where it was drawn from the crosshair at the last look
+            double mx = 0, my = 0;  // the pointer move made then
+            double vx = 0, vy = 0;  // how far it runs across the picture between two looks
         };
-        std::optional<Move> last;
-        std::string hunted;
+        std::optional<Track> track;
         long frame = -1;
         auto look_again = [&] {
             // A report drawn after the move was read.
@@ -306,70 +315,76 @@ class FirstRunWindow : public ::testing::Test {
                 click("Game_Play", restart);
                 click("Game_Play", "UI/Play", 180.0);
                 frame = screen().frame;
-                last.reset();
-                hunted.clear();
+                track.reset();
                 continue;
             }
             if (!s->pointer_held) {
                 // The view takes the pointer from a click where no control is.
-                click_at(kCentreX, kCentreY + 80);
+                click_at(kCentreX, kCentreY + kHeight / 8);
                 after(frame + 8, 10.0);
-                last.reset();
+                track.reset();
                 continue;
             }
             // The deer being hunted while it is in sight, else the one nearest the crosshair.
-            const Screen::Enemy* nearest = nullptr;
+            const Screen::Enemy* target = nullptr;
             double best = 1e9;
             for (const auto& e : s->enemies) {
                 const double d = std::hypot(e.x - kCentreX, e.y - kCentreY);
-                if (e.path == hunted) {
-                    nearest = &e, best = d;
+                if (track && e.path == track->target) {
+                    target = &e, best = d;
                     break;
                 }
-                if (d < best) best = d, nearest = &e;
+                if (d < best) best = d, target = &e;
             }
-            hunted = nearest ? nearest->path : "";
-            if (!nearest) {
+            if (!target) {
                 if (s->scope) {
                     xdotool({"key", "z"});  // the wider view
                 } else {
                     xdotool({"mousemove_relative", "--", "100", "0"});  // look further round
                 }
                 look_again();
-                last.reset();
+                track.reset();
                 continue;
             }
-            const int dx = nearest->x - kCentreX, dy = nearest->y - kCentreY;
             const int k = s->scope ? 1 : 0;
-            if (last && last->target == nearest->path && last->scope == s->scope) {
-                // What the last move did to where the target is drawn.
-                const bool across = std::abs(last->mx) >= std::abs(last->my);
-                const int m = across ? last->mx : last->my;
-                const int moved = across ? last->dx - dx : last->dy - dy;
-                if (std::abs(m) >= 6) {
-                    const double seen = static_cast<double>(moved) / m;
+            const double ex = target->x - kCentreX, ey = target->y - kCentreY;
+            Track next{target->path, s->scope, ex, ey};
+            if (track && track->target == target->path && track->scope == s->scope) {
+                // A big move shows the feel; what is left over is the deer's own running.
+                const double m = std::abs(track->mx) >= std::abs(track->my) ? track->mx : track->my;
+                const double moved = std::abs(track->mx) >= std::abs(track->my) ? track->ex - ex
+                                                                                 : track->ey - ey;
+                if (std::abs(m) >= 20) {
+                    const double seen = moved / m;
                     if (seen > 0.2 && seen < 8.0) {
                         feel[k] = learnt[k] ? 0.5 * feel[k] + 0.5 * seen : seen;
                         learnt[k] = true;
                     }
                 }
+                next.vx = 0.5 * track->vx + 0.5 * (ex - (track->ex - feel[k] * track->mx));
+                next.vy = 0.5 * track->vy + 0.5 * (ey - (track->ey - feel[k] * track->my));
             }
-            last.reset();
+            note("frame " + std::to_string(frame) + ": " + target->path + " at " +
+                 std::to_string(static_cast<int>(ex)) + "," + std::to_string(static_cast<int>(ey)) +
+                 (s->scope ? " scope" : "") + (s->crosshair_on_enemy ? " red" : "") + " feel " +
+                 std::to_string(feel[k]));
             if (s->crosshair_on_enemy) {
                 xdotool({"click", "1"});
             } else if (!s->scope && best < 40.0) {
                 xdotool({"key", "z"});  // close enough to look through the scope
             } else {
-                // Until a move has shown how far the picture goes, small steps.
-                const int cap = learnt[k] ? 300 : 30;
-                auto pointer = [&](int d) {
-                    return std::clamp(static_cast<int>(std::lround(0.8 * d / feel[k])), -cap, cap);
+                // To where it will be drawn; small steps until a move has shown the feel.
+                const double cap = learnt[k] ? 300 : 30;
+                auto pointer = [&](double e, double v) {
+                    return std::clamp(std::round((e + v) / feel[k]), -cap, cap);
                 };
-                last = Move{nearest->path, s->scope, dx, dy, pointer(dx), pointer(dy)};
-                if (last->mx == 0 && last->my == 0) last->mx = dx > 0 ? 1 : -1;
-                xdotool({"mousemove_relative", "--", std::to_string(last->mx),
-                         std::to_string(last->my)});
+                next.mx = pointer(ex, next.vx);
+                next.my = pointer(ey, next.vy);
+                if (next.mx == 0 && next.my == 0) next.mx = ex > 0 ? 1 : -1;
+                xdotool({"mousemove_relative", "--", std::to_string(static_cast<int>(next.mx)),
+                         std::to_string(static_cast<int>(next.my))});
             }
+            track = next;
             look_again();
         }
         return false;
@@ -382,6 +397,11 @@ class FirstRunWindow : public ::testing::Test {
     Screen building_, latest_;
     std::vector<std::string> log_;
     int failures_ = 0;  // level 0 lost and played again
+    std::vector<std::string> notes_;  // the last aims taken, for a failure's message
+    void note(std::string n) {
+        notes_.push_back(std::move(n));
+        if (notes_.size() > 30) notes_.erase(notes_.begin());
+    }
 };
 
 TEST_F(FirstRunWindow, ConsentTitleMenuNewGamePlayOkTheClockLevelZeroWonAndTheNextLevel) {

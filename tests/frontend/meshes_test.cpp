@@ -1,9 +1,11 @@
 // Model generators and recipe files: every kind builds sound geometry, names and files resolve
-// to kinds, bad recipes are refused, and walk poses move the legs.
+// to kinds, bad recipes are refused, and rigged kinds come skinned to their rig's bones.
 #include <gtest/gtest.h>
 
 #include "engine/core/errors.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/rig.hpp"
+#include "frontend/meshes/creature_meshes.hpp"
 #include "frontend/meshes/mesh_recipes.hpp"
 
 namespace {
@@ -34,9 +36,11 @@ TEST(MeshKinds, EveryKindBuildsTrianglesWithValidIndicesAndColours) {
         for (std::uint32_t i : m->indices) ASSERT_LT(i, m->positions.size());
         const auto [lo, hi] = bounds(*m);
         EXPECT_GT(glm::length(hi - lo), 0.1f);
-        // Props and characters stand on their object's origin (the bullet is centred on it).
+        // Props and characters stand on their object's origin (the bullet is centred on it);
+        // scattered trees sink their foot a little, so that none floats on a slope.
+        const bool sunk = kind == "conifer" || kind == "broadleaf" || kind == "dead_tree";
         if (kind != "bullet" && kind != "terrain") {
-            EXPECT_NEAR(lo.y, 0.0f, 0.05f);
+            EXPECT_NEAR(lo.y, sunk ? -0.3f : 0.0f, 0.05f);
         }
     }
 }
@@ -52,8 +56,12 @@ TEST(MeshKinds, NamesResolveToTheLongestKindWordTheyContain) {
                                                                  {"OakTree", "tree"},
                                                                  {"FinalCheckPoint", "checkpoint"},
                                                                  {"Guard1", "soldier"},
-                                                                 {"Jeep", "vehicle"},
-                                                                 {"Player", "soldier"},
+                                                                 {"Jeep", "jeep"},
+                                                                 {"Player", "hunter"},
+                                                                 {"Hostage", "prisoner"},
+                                                                 {"FuelTank", "fuel_tank"},
+                                                                 {"OldStag", "deer"},
+                                                                 {"Helicopter", "helicopter"},
                                                                  {"Canvas", ""}};
     for (const auto& [name, kind] : cases) EXPECT_EQ(frontend::kind_from_name(name), kind) << name;
 }
@@ -75,7 +83,8 @@ TEST(MeshKinds, RecipeFilesAreReadAndBadOnesRefusedWithTheirLine) {
         {"extent: 3\n", "needs a kind"},
         {"kind: terrain\nresolution: 0\n", "resolution must be"},
         {"kind: tree\ncolor: [1, 2]\n", "list of 4 numbers"},
-        {"kind: tree\nseed: many\n", "expected a number"}};
+        {"kind: tree\nseed: many\n", "expected a number"},
+        {"kind: deer\nantlers: 12\n", "antlers must be 0..8"}};
     for (const auto& [text, what] : bad) {
         try {
             frontend::read_mesh_recipe(engine::Data::parse_text(text, "bad.yaml"));
@@ -108,40 +117,44 @@ TEST(MeshKinds, HeightFieldOfTooFewSamplesIsEmptyNotACrash) {
     EXPECT_EQ(frontend::build_height_field(2, 2, {0, 0, 0, 1}, 1.0f)->indices.size(), 6u);
 }
 
-TEST(Poses, StatesGiveStridesStillnessOrALyingBody) {
-    struct Case {
-        std::string state;
-        float swing;
-        bool dead;
-    };
-    const std::vector<Case> cases{{"Run", 1.0f, false},  {"Walk", 0.45f, false},
-                                  {"Idle", 0.0f, false}, {"", 0.0f, false},
-                                  {"Dead", 0.0f, true},  {"Die2", 0.0f, true}};
-    for (const Case& c : cases) {
-        const auto p = frontend::pose_for_state(c.state, 0.3f);
-        EXPECT_FLOAT_EQ(p.swing, c.swing) << c.state;
-        EXPECT_EQ(p.dead, c.dead) << c.state;
-        EXPECT_GE(p.phase, 0.0f);
-        EXPECT_LT(p.phase, 1.0f);
+TEST(RiggedKinds, ComeSkinnedToRealBonesInTheirRestPose) {
+    int rigged = 0;
+    for (const std::string& kind : frontend::mesh_kinds()) {
+        const frontend::RigUse use = frontend::rig_use(kind);
+        if (use.rig.empty()) continue;
+        SCOPED_TRACE(kind);
+        ++rigged;
+        const engine::Rig* rig = engine::find_rig(use.rig);
+        ASSERT_TRUE(rig);
+        const engine::MeshPtr m = frontend::build_mesh(recipe_of(kind));
+        ASSERT_TRUE(m->skinned());
+        ASSERT_EQ(m->weights.size(), m->positions.size());
+        std::vector<bool> used(rig->skeleton().size(), false);
+        for (std::size_t i = 0; i < m->joints.size(); ++i) {
+            const engine::Vec4 w = m->weights[i];
+            ASSERT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-4f);
+            for (int k = 0; k < 4; ++k)
+                if (w[k] > 0.0f) {
+                    ASSERT_LT(m->joints[i][k], rig->skeleton().size());
+                    used[m->joints[i][k]] = true;
+                }
+        }
+        // Every bone carries some of the model (a prisoner has no rifle to carry).
+        for (std::size_t b = 0; b < used.size(); ++b) {
+            const std::string& bone = rig->skeleton().bone(static_cast<int>(b)).def.name;
+            if (kind == "prisoner" && bone == "rifle") continue;
+            EXPECT_TRUE(used[b]) << bone;
+        }
     }
+    EXPECT_GE(rigged, 9);
 }
 
-TEST(Poses, RunningLegsMoveAndADeadDeerLiesLow) {
-    const MeshRecipe deer = recipe_of("deer");
-    frontend::Pose a, b;
-    a.swing = b.swing = 1.0f;
-    a.phase = 0.25f;
-    b.phase = 0.75f;
-    const auto ma = frontend::build_mesh(deer, a), mb = frontend::build_mesh(deer, b);
-    ASSERT_EQ(ma->positions.size(), mb->positions.size());
-    EXPECT_NE(ma->positions, mb->positions);
-    // The body itself does not move with the stride: its top stays where it was.
-    EXPECT_FLOAT_EQ(bounds(*ma).second.y, bounds(*mb).second.y);
-
-    frontend::Pose dead;
-    dead.dead = true;
-    const float standing = bounds(*frontend::build_mesh(deer)).second.y;
-    EXPECT_LT(bounds(*frontend::build_mesh(deer, dead)).second.y, standing * 0.7f);
+TEST(RiggedKinds, AStagCarriesAntlersAboveADoesHead) {
+    MeshRecipe doe = recipe_of("deer"), stag = recipe_of("deer");
+    stag.antlers = 4;
+    const float doe_top = bounds(*frontend::build_mesh(doe)).second.y;
+    const float stag_top = bounds(*frontend::build_mesh(stag)).second.y;
+    EXPECT_GT(stag_top, doe_top + 0.3f);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// What the 3D view draws: recipes by name, poses from the animator, colliders standing in for
+// What the 3D view draws: recipes by name, rigged models posed by their animator or ragdoll, colliders standing in for
 // missing models, culling by layer, and what stays hidden.
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics.hpp"
+#include "engine/physics/ragdoll.hpp"
 #include "engine/render/animator.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/rig.hpp"
 #include "frontend/scene_view.hpp"
 #include "tests/support/runtime_fixture.hpp"
 
@@ -154,23 +156,40 @@ TEST_F(SceneViewTest, TheTopFullCameraHidesTheOnesBelowOverlaysStayOnTop) {
     EXPECT_TRUE(passes[0].sky);
 }
 
-TEST_F(SceneViewTest, TheAnimatorStatePosesTheModel) {
+TEST_F(SceneViewTest, ARiggedModelIsOneSkinnedMeshPosedByItsAnimatorOrItsRagdoll) {
     engine::Object& deer = model("Deer", "deer");
-    auto* anim = deer.add_component<engine::Animator>();
-    anim->states = {"Idle", "Run"};
-    anim->play("Idle");
-    const engine::MeshPtr idle = drawn()[0].mesh;
-    step(5);
-    EXPECT_EQ(drawn()[0].mesh, idle);  // standing still is one pose
-    anim->play("Run");
-    std::set<engine::Mesh*> poses;
-    for (int i = 0; i < 40; ++i) {
+    deer.add_component<engine::Animator>();
+    const engine::Rig& rig = *engine::find_rig("deer");
+    step(1);
+    const frontend::Drawable first = drawn()[0];
+    ASSERT_EQ(first.skin.size(), rig.skeleton().size());
+    // Walking: the same mesh, a new palette every frame.
+    for (int i = 0; i < 10; ++i) {
+        deer.set_position(deer.position() + engine::Vec3(0, 0, 0.03f));
         step(1);
-        poses.insert(drawn()[0].mesh.get());
     }
-    EXPECT_GT(poses.size(), 4u);
-    EXPECT_LE(poses.size(), static_cast<std::size_t>(frontend::kPosesPerCycle));
-    EXPECT_EQ(poses.count(idle.get()), 0u);
+    const frontend::Drawable walking = drawn()[0];
+    EXPECT_EQ(walking.mesh, first.mesh);
+    EXPECT_NE(walking.skin, first.skin);
+
+    // Limp, the body is drawn as its ragdoll's bones lie: each bone's rest joint lands on its
+    // bone's joint, wherever the bodies have taken it.
+    engine::Object& parts = make_object("Ragdoll", &deer);
+    parts.add_component<engine::RagdollRig>();
+    auto* rag = parts.get_component<engine::RagdollRig>();
+    ASSERT_FALSE(rag->bones().empty());
+    engine::Object& head = *rag->bones()[static_cast<std::size_t>(rig.skeleton().find("head"))];
+    head.get_component<engine::Rigidbody>()->set_kinematic(false);
+    head.set_position(deer.transform_point(engine::Vec3(0.4f, 0.3f, 1.2f)));
+    step(1);
+    const frontend::Drawable limp = drawn()[0];
+    const int h = rig.skeleton().find("head");
+    const engine::Vec3 rest_head = rig.skeleton().bone(h).def.head;
+    const engine::Vec3 drawn_head = engine::Vec3(limp.model * limp.skin[static_cast<std::size_t>(h)] *
+                                                 engine::Vec4(rest_head, 1.0f));
+    // (a bone's body sits at the bone's middle)
+    const float half = rig.skeleton().bone(h).length * 0.5f;
+    EXPECT_LT(glm::length(drawn_head - head.transform_point(engine::Vec3(0, -half, 0))), 1e-3f);
 }
 
 TEST_F(SceneViewTest, TerrainRecipeOnAGridShowsTheGridAndFollowsItsChanges) {

@@ -56,16 +56,16 @@ class WindowTest : public ::testing::Test {
     }
     /// The game in a 1280x720 virtual display, on the demo content.
     GameRun windowed(std::vector<std::string> args) const {
-        std::vector<std::string> argv{
-            "xvfb-run",  "-a",        "-s",         "-screen 0 1280x720x24",
-            kBinary,     "--offline", "--data-dir", path("data"),
-            "--content", kDemo};
+        std::vector<std::string> argv{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24"};
+        for (const auto& a : testing_support::window_leak_check_prefix()) argv.push_back(a);
+        for (const auto& a : {kBinary, std::string("--offline"), std::string("--data-dir"),
+                              path("data"), std::string("--content"), kDemo})
+            argv.push_back(a);
         argv.insert(argv.end(), args.begin(), args.end());
-        // No sound card needed. The GL driver and the desktop bus library keep a few
-        // allocations until the process ends (the driver is unloaded first, so its frames
-        // cannot be named in a suppression): leak checks of a sanitized build stay for the
-        // in-process tests.
-        return run(argv, {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+        // No sound card needed. In a sanitized build the leak check stays on: third-party
+        // leaks are suppressed by tests/support/lsan.supp (ctest passes it), and the GL driver
+        // stays loaded to the end (window_leak_check_prefix).
+        return run(argv, {"SDL_AUDIODRIVER=dummy"});
     }
     fs::path dir;
 };

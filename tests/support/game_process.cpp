@@ -1,11 +1,14 @@
 #include "tests/support/game_process.hpp"
 
 #include <fcntl.h>
+#include <link.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
+#include <string_view>
 
 extern char** environ;
 
@@ -82,6 +85,24 @@ ProcessRun run_ridgeline(const std::vector<std::string>& args, const std::string
     std::vector<std::string> argv{ridgeline_binary()};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_process(argv, stdin_file);
+}
+
+std::vector<std::string> window_leak_check_prefix() {
+    // This test program is built as the game is: its own sanitizer runtime names the file.
+    std::string runtime;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/libasan.so") == std::string_view::npos) return 0;
+            *static_cast<std::string*>(out) = std::string(name);
+            return 1;
+        },
+        &runtime);
+    if (runtime.empty()) return {};
+    const std::filesystem::path driver =
+        std::filesystem::path(runtime).parent_path() / "dri" / "swrast_dri.so";
+    if (!std::filesystem::exists(driver)) return {};
+    return {"env", "LD_PRELOAD=" + runtime + " " + driver.string()};
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -19,6 +19,13 @@ ProcessRun run_process(const std::vector<std::string>& argv, const std::string& 
 std::string ridgeline_binary();
 /// Runs the built `ridgeline` with args.
 ProcessRun run_ridgeline(const std::vector<std::string>& args, const std::string& stdin_file = "");
+/// What goes before the game's executable in a command run under a virtual display, so that
+/// the leak check of a sanitized build can judge the run: "env LD_PRELOAD=<sanitizer runtime>
+/// <Mesa's software GL driver>". Loaded from the start, the driver is never unloaded, so the
+/// memory its globals hold is not reported as leaked (loading and keeping it from inside the
+/// game instead trips the leak checker's scan of dynamic thread-local storage). Empty in an
+/// unsanitized build, or when the driver is not where Debian puts it.
+std::vector<std::string> window_leak_check_prefix();
 /// The lines of a text.
 std::vector<std::string> lines_of(const std::string& text);
 /// True when some line of out equals line.

@@ -19,6 +19,12 @@ void RuntimeFixture::load_scene_text(const std::string& yaml, const std::string&
     std::remove(path);
 }
 
+void RuntimeFixture::fail_on_broken_contracts() {
+    engine::set_contract_handler([](const char* expr, const char* file, int line) {
+        ADD_FAILURE_AT(file, line) << "contract broken: " << expr;
+    });
+}
+
 void RuntimeFixture::fail_on_unexpected_error_lines() {
     if (!error_lines_expected_)
         for (const std::string& line : every_line_.lines_at(engine::LogLevel::Error)) {

@@ -1,12 +1,13 @@
 #pragma once
 // A clean runtime per test, stepped frame by frame with a fixed frame time. A test fails on any
 // error line written while it runs (a failed callback, a bad reference, a refused file) unless
-// it says it expects that line.
+// it says it expects that line, and on any broken contract of the engine's API.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 
@@ -14,10 +15,14 @@ namespace testing_support {
 
 class RuntimeFixture : public ::testing::Test {
 protected:
-    void SetUp() override { engine::Runtime::get().reset_for_tests(); }
+  void SetUp() override {
+      engine::Runtime::get().reset_for_tests();
+      fail_on_broken_contracts();
+  }
     void TearDown() override {
         fail_on_unexpected_error_lines();
         engine::Runtime::get().reset_for_tests();
+        engine::set_contract_handler(nullptr);
     }
 
     engine::Runtime& rt() { return engine::Runtime::get(); }
@@ -45,6 +50,8 @@ protected:
 
   private:
     void fail_on_unexpected_error_lines();
+    // A broken contract of the engine fails the test where it broke (instead of aborting).
+    static void fail_on_broken_contracts();
 
     // Kept apart from `log`, which tests clear.
     engine::LogCapture every_line_;

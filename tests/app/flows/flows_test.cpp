@@ -65,27 +65,33 @@ TEST_P(Flows, PassesWithNoFailedCallback) {
     EXPECT_TRUE(failures(r.out).empty()) << failures(r.out).front() << "\n" << r.out;
 }
 
-// The first run goes through the start-up screen as shipped (its configuration fetch finds
-// nothing served); the others start offline, which leaves the start-up screen at once.
-INSTANTIATE_TEST_SUITE_P(Content, Flows,
-                         ::testing::Values(Flow{"first_run", false}, Flow{"fail_restart", true},
-                                           Flow{"pause_resume", true},
-                                           Flow{"level_selection", true},
-                                           Flow{"offline_start", true}, Flow{"killing_shot", true},
-                                           Flow{"outpost_on_foot", true},
-                                           Flow{"back_key", true}),
+// Every flow that runs, the one list both the runs and the folder check below read. The first
+// run goes through the start-up screen as shipped (its configuration fetch finds nothing
+// served); the others start offline, which leaves the start-up screen at once.
+const Flow kEveryFlow[] = {
+    {"first_run", false},      {"fail_restart", true},  {"pause_resume", true},
+    {"level_selection", true}, {"offline_start", true}, {"killing_shot", true},
+    {"outpost_on_foot", true}, {"back_key", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Content, Flows, ::testing::ValuesIn(kEveryFlow),
                          [](const auto& info) { return std::string(info.param.script); });
 
-TEST(FlowScripts, EveryScriptHasATest) {
+TEST(FlowScripts, EveryScriptInTheFolderRunsAndEveryRunHasItsScript) {
     // A script dropped into the folder without a row above would never run.
-    const std::vector<std::string> known{"first_run",       "fail_restart",  "pause_resume",
-                                         "level_selection", "offline_start", "killing_shot",
-                                         "outpost_on_foot", "back_key"};
+    std::vector<std::string> listed;
+    for (const Flow& f : kEveryFlow) {
+        listed.emplace_back(f.script);
+        EXPECT_TRUE(fs::exists(kFlows + "/" + f.script + ".rsc")) << f.script;
+    }
+    int scripts = 0;
     for (auto& e : fs::directory_iterator(kFlows)) {
         if (e.path().extension() != ".rsc") continue;
+        ++scripts;
         const std::string stem = e.path().stem().string();
-        EXPECT_NE(std::find(known.begin(), known.end(), stem), known.end()) << stem;
+        EXPECT_NE(std::find(listed.begin(), listed.end(), stem), listed.end()) << stem;
     }
+    EXPECT_EQ(scripts, static_cast<int>(listed.size())) << "a script is listed twice";
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_P(LevelViews, TheIntroStartsAtItsFirstViewpointOverTheLevelAndTheHudWaitsFo
         EXPECT_EQ(active(level_path("World/Scenery/S", other)), other == level) << other;
     auto ground = engine::Physics::raycast(cam.position(), {0.0f, -1.0f, 0.0f}, 100.0f);
     ASSERT_TRUE(ground.has_value()) << "nothing under the intro camera";
-    EXPECT_EQ(ground->object.get(), &obj("World/Environment/Ground"));
+    EXPECT_EQ(ground->object.get(), &obj(scenery + "/Ground"));  // the level's own terrain
     // The mission statement is up, the HUD and the controls are not.
     EXPECT_FALSE(obj("UI/MissionText").require_component<engine::Text>().text.empty());
     for (const char* p : {"UI/Mobile/HUD/Kills", "UI/Mobile/Controls/Fire", "UI/Mobile/Pause"})

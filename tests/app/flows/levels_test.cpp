@@ -235,6 +235,22 @@ TEST_F(GameContent, MainButtonsGoThroughTheControllerAndTheMenuScenesHaveTheirPi
     EXPECT_TRUE(obj("GameStart").survives_load());
 }
 
+TEST_F(GameContent, SupplyRoadTrafficStopsBehindTheBrokenDownLorry) {
+    start_level(5, "Medium");
+    engine::Object& car = obj("Groups/G5/Traffic2");
+    const engine::Object& lorry = obj("Groups/G5/pasted__polySurface1");
+    // The car (4 long) drives down the road and back up toward the lorry (2.4 wide across it).
+    const float lorry_near_face = lorry.position().x - 1.2f;
+    float x = -1e9f;
+    for (int i = 0; i < 40 * 4; ++i) {
+        run_for(0.25f);
+        if (i > 4) x = std::max(x, car.position().x);
+    }
+    EXPECT_GT(x, car.position().x - 1e-3f);  // standing, not past the lorry and back
+    EXPECT_LT(x + 2.0f, lorry_near_face) << "the car drove into the lorry";
+    EXPECT_GT(x + 2.0f, lorry_near_face - 6.5f) << "the car stopped short of its ray's reach";
+}
+
 struct LevelRun {
     int level;
     const char* mode;

@@ -2,7 +2,9 @@
 // and stay sound when membership changes in the middle of a frame.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "engine/core/runtime.hpp"
 #include "engine/core/type_registry.hpp"
@@ -65,6 +67,28 @@ class Actor : public engine::Component {
     }
 };
 ENGINE_REGISTER_COMPONENT(Actor)
+
+// Writes its start, updates and fixed steps into the calls, and runs what it is told to in them.
+class Probe : public engine::Component {
+    ENGINE_COMPONENT(Probe)
+  public:
+    std::string label = "p";
+    std::function<void()> on_tick;
+    std::function<void()> on_fixed;
+    static void describe(engine::TypeBuilder<Probe>&) {}
+
+  protected:
+    void on_start() override { calls().push_back(label + ".start"); }
+    void on_update() override {
+        calls().push_back(label + ".update");
+        if (on_tick) on_tick();
+    }
+    void on_fixed_update() override {
+        calls().push_back(label + ".fixed");
+        if (on_fixed) on_fixed();
+    }
+};
+ENGINE_REGISTER_COMPONENT(Probe)
 
 class PathHolder : public engine::Component {
     ENGINE_COMPONENT(PathHolder)
@@ -140,6 +164,94 @@ TEST_F(FramePasses, ComponentMadeDuringAFixedStepIsStartedInTheUpdatePass) {
     };
     step(1, 0.025f);  // one fixed step
     EXPECT_EQ(calls(), (std::vector<std::string>{"ov.start", "ov.late", "ov.gui", "ov.gui"}));
+}
+
+TEST_F(FramePasses, NoFixedStepReachesAComponentBeforeItsStart) {
+    auto* host = make_object("Host").add_component<Actor>();
+    auto* late = make_object("Late").add_component<Probe>();
+    late->label = "late";
+    late->set_enabled(false);
+    step();
+    host->on_fixed = [&] { late->set_enabled(true); };  // live from the first fixed step on
+    calls().clear();
+    step(1, 0.065f);  // three fixed steps in one frame
+    EXPECT_EQ(calls(), (std::vector<std::string>{"late.start", "late.update"}));
+    calls().clear();
+    step(1, 0.02f);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"late.fixed", "late.update"}));
+}
+
+// What one component does to a later one during the update pass: the later one is called or
+// not for the rest of that pass, and comes back (or not) in its place the next frame.
+TEST_F(FramePasses, ChangesDuringAPassTakeEffectForTheRestOfItAndKeepTheOrder) {
+    struct Case {
+        const char* what;
+        std::function<void(Probe& target)> change;
+        std::vector<std::string> this_frame, next_frame;
+    };
+    const std::vector<Case> cases = {
+        {"disable", [](Probe& t) { t.set_enabled(false); }, {"a", "c"}, {"a", "c"}},
+        {"deactivate", [](Probe& t) { t.object().set_active(false); }, {"a", "c"}, {"a", "c"}},
+        {"disable and enable again",
+         [](Probe& t) {
+             t.set_enabled(false);
+             t.set_enabled(true);
+         },
+         {"a", "c"}, {"a", "b", "c"}},
+        {"enable a disabled one", [](Probe& t) { t.set_enabled(true); }, {"a", "c"},
+         {"a", "b", "c"}},
+    };
+    // Who was updated, by label.
+    const auto updated = [] {
+        std::vector<std::string> who;
+        for (const std::string& call : calls())
+            if (call.ends_with(".update")) who.push_back(call.substr(0, call.find('.')));
+        return who;
+    };
+    for (const Case& c : cases) {
+        rt().reset_for_tests();
+        calls().clear();
+        auto* a = make_object("A").add_component<Probe>();
+        auto* b = make_object("B").add_component<Probe>();
+        auto* last = make_object("C").add_component<Probe>();
+        a->label = "a";
+        b->label = "b";
+        last->label = "c";
+        step();  // all started
+        if (std::string(c.what) == "enable a disabled one") b->set_enabled(false);
+        bool once = false;
+        a->on_tick = [&] {
+            if (!std::exchange(once, true)) c.change(*b);
+        };
+        calls().clear();
+        step();
+        EXPECT_EQ(updated(), c.this_frame) << c.what;
+        calls().clear();
+        step();
+        EXPECT_EQ(updated(), c.next_frame) << c.what;
+    }
+}
+
+TEST_F(FramePasses, ComponentsThatLeaveAndComeBackKeepTheirCreationOrder) {
+    std::vector<Mover*> movers;
+    for (int i = 0; i < 20; ++i) {
+        movers.push_back(make_object("M" + std::to_string(i)).add_component<Mover>());
+        movers.back()->label = std::to_string(i);
+    }
+    step();
+    // Leave from the middle and the ends, come back in another order, over several frames.
+    for (int i : {10, 0, 19, 3, 4, 5, 6, 7, 8}) movers[static_cast<size_t>(i)]->set_enabled(false);
+    step();
+    for (int i : {19, 5, 0}) movers[static_cast<size_t>(i)]->set_enabled(true);
+    movers[12]->object().set_active(false);
+    step();
+    for (int i : {8, 10, 3, 7, 6, 4}) movers[static_cast<size_t>(i)]->set_enabled(true);
+    movers[12]->object().set_active(true);
+    calls().clear();
+    step();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20; ++i) expected.push_back(std::to_string(i) + ".update");
+    EXPECT_EQ(calls(), expected);
 }
 
 TEST_F(FramePasses, FreeingComponentsInThePassSkipsThemSafely) {

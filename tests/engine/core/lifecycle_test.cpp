@@ -1,6 +1,8 @@
 // Lifecycle order, activation, deferred destroy, stale handles and failure isolation.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/runtime.hpp"
 #include "engine/core/type_registry.hpp"
 #include "tests/support/runtime_fixture.hpp"
@@ -200,6 +202,37 @@ objects:
         ":4: unknown field 'nofield' of Recorder");
     bad("objects:\n  - template: nothere\n", ":2: no template named 'nothere'");
     bad("objects: [\n", "ridgeline-scene");
+}
+
+TEST_F(Lifecycle, TheStructureVersionMovesWhenObjectsOrComponentsComeOrGo) {
+    // What a cache of the scene's objects may rely on: it is complete while the version stays.
+    auto& o = make_object("O");
+    auto* r = o.add_component<Recorder>();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"an object made", [&] { make_object("P"); }, true},
+        {"a component added", [&] { o.add_component<Recorder>(); }, true},
+        {"a destroy asked for, not yet done", [&] { rt().destroy(*rt().find_path("P")); }, false},
+        {"the frame's destroys", [&] { step(); }, true},
+        {"a component disabled, the object moved and hidden",
+         [&] {
+             r->set_enabled(false);
+             o.set_position({1, 2, 3});
+             o.set_active(false);
+         },
+         false},
+        {"a scene load", [&] { load_scene_text("objects:\n  - name: Fresh\n"); }, true},
+        {"a quiet frame", [&] { step(); }, false},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = rt().structure_version();
+        c.change();
+        EXPECT_EQ(rt().structure_version() != before, c.moves) << c.what;
+    }
 }
 
 TEST_F(Lifecycle, TemplateCopiesAreCreatedDuringTheCallAndResolveInsideThemselves) {

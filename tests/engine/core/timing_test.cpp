@@ -1,6 +1,10 @@
 // Delayed calls by name, routines and the fixed step, in scaled and real time.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "engine/core/runtime.hpp"
@@ -19,7 +23,13 @@ public:
     static void describe(engine::TypeBuilder<Timer>& t) {
         t.op("Fire", &Timer::Fire);
         t.op("Chain", &Timer::Chain);
+        t.op("A", &Timer::A);
+        t.op("B", &Timer::B);
+        t.op("C", &Timer::C);
     }
+    void A() { calls.emplace_back("A", engine::Runtime::get().time()); }
+    void B() { calls.emplace_back("B", engine::Runtime::get().time()); }
+    void C() { calls.emplace_back("C", engine::Runtime::get().time()); }
     void Fire() { calls.emplace_back("Fire", engine::Runtime::get().time()); }
     void Chain() {
         calls.emplace_back("Chain", static_cast<double>(engine::Runtime::get().frame_count()));
@@ -44,6 +54,14 @@ public:
         auto w = engine::wait_until([flag] { return *flag; });
         co_await w;
         calls.emplace_back("flag", engine::Runtime::get().time());
+    }
+    engine::Routine until_failing(std::shared_ptr<int> checks) {
+        auto w = engine::wait_until([checks]() -> bool {
+            ++*checks;
+            throw engine::MissingReference("missing Fader reference");
+        });
+        co_await w;
+        calls.emplace_back("past the wait", engine::Runtime::get().time());
     }
     engine::Routine failing() {
         co_await engine::next_frame();
@@ -119,6 +137,37 @@ TEST_F(Timing, DueCallsRunByDueTimeThenByScheduleOrder) {
     EXPECT_FALSE(t.is_invoking("Fire"));
 }
 
+TEST_F(Timing, ManyCallsOfMixedDelaysRunInDueOrderAndCancelledOnesNever) {
+    // Delays in and out of the order asked for, with ties, on both clocks; B cancelled.
+    Timer& t = make_timer();
+    struct Asked {
+        std::string op;
+        float delay;
+        int order;
+    };
+    std::vector<Asked> asked;
+    const char* ops[] = {"A", "B", "C"};
+    unsigned r = 12345;
+    for (int i = 0; i < 300; ++i) {
+        r = r * 1103515245u + 12345u;
+        const float delay = static_cast<float>((r >> 16) % 7) * 0.1f;
+        const std::string op = ops[(r >> 8) % 3];
+        t.invoke(op, delay, i % 2 == 0);  // every other one on the real clock
+        asked.push_back({op, delay, i});
+    }
+    t.cancel_invoke("B");
+    run_for(1.0f);  // time scale 1: both clocks run alike
+    std::vector<Asked> expected;
+    for (const Asked& a : asked)
+        if (a.op != "B") expected.push_back(a);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Asked& a, const Asked& b) { return a.delay < b.delay; });
+    ASSERT_EQ(t.calls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(t.calls[i].first, expected[i].op) << "call " << i << ", asked as " << expected[i].order;
+    EXPECT_FALSE(t.is_invoking("A"));
+}
+
 TEST_F(Timing, WaitUntilWithACapturedSharedPointerResumesAndLetsGo) {
     Timer& t = make_timer();
     auto flag = std::make_shared<bool>(false);
@@ -176,6 +225,21 @@ TEST_F(Timing, RoutinesStopOnDeactivationAndAfterAnException) {
     EXPECT_TRUE(logged);
 }
 
+TEST_F(Timing, AWaitConditionThatThrowsEndsTheRoutineWithALogLine) {
+    allow_error_lines("T:Timer: routine ended: missing Fader reference");
+    Timer& t = make_timer();
+    auto checks = std::make_shared<int>(0);
+    t.start_routine(t.until_failing(checks));
+    step(4);
+    EXPECT_TRUE(t.calls.empty());  // never past its wait
+    EXPECT_EQ(*checks, 1);         // and never asked again
+    EXPECT_EQ(checks.use_count(), 1);
+    int logged = 0;
+    for (auto& l : log.lines())
+        logged += l.find("T:Timer: routine ended: missing Fader reference") != std::string::npos;
+    EXPECT_EQ(logged, 1);
+}
+
 TEST_F(Timing, FixedStepIsTwoHundredthsOfScaledTime) {
     Timer& t = make_timer();
     run_for(1.0f);
@@ -191,9 +255,41 @@ TEST_F(Timing, FixedStepIsTwoHundredthsOfScaledTime) {
 }
 
 TEST_F(Timing, LastSceneLoadAskedForInAFrameWins) {
-    rt().load_scene("A");
-    rt().load_scene("B");
-    EXPECT_TRUE(rt().scene_load_pending());
+    // Two scenes, each with an object named after it.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ridgeline-loads-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream(dir / "build.yaml") << "scenes:\n  - A: scenes/a.yaml\n  - B: scenes/b.yaml\n";
+    std::ofstream(dir / "scenes/a.yaml") << "objects:\n  - name: InA\n";
+    std::ofstream(dir / "scenes/b.yaml") << "objects:\n  - name: InB\n";
+    rt().set_content_dir(dir.string());
+    for (const char* last : {"B", "A"}) {
+        rt().load_scene(last == std::string("B") ? "A" : "B");
+        rt().load_scene(last);
+        EXPECT_TRUE(rt().scene_load_pending());
+        step();
+        EXPECT_EQ(rt().scene_name(), last);
+        EXPECT_NE(rt().find_path(std::string("In") + last), nullptr) << last;
+        EXPECT_EQ(rt().roots().size(), 1u) << "one scene loaded, not both";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Timing, FindByNameOrTagSeesActiveObjectsOnly) {
+    engine::Object& parent = make_object("Parent");
+    engine::Object& child = make_object("Child", &parent);
+    child.set_tag("Marked");
+    engine::Object& off = make_object("Off");
+    off.set_tag("Marked");
+    off.set_active(false);
+    EXPECT_EQ(rt().find_with_tag("Marked"), &child);
+    EXPECT_EQ(rt().find("Child"), &child);
+    parent.set_active(false);  // active itself, inactive in the hierarchy
+    EXPECT_EQ(rt().find_with_tag("Marked"), nullptr);
+    EXPECT_EQ(rt().find("Child"), nullptr);
+    EXPECT_EQ(rt().find("Off"), nullptr);
+    off.set_active(true);
+    EXPECT_EQ(rt().find_with_tag("Marked"), &off);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "tests/support/runtime_fixture.hpp"
 
 namespace {
@@ -337,6 +338,94 @@ TEST_F(RaycastTest, MovedAndRelayeredCollidersAreSeenFromTheNextFrame) {
     c->set_layer(3);
     step();
     EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 100.0f, ~engine::layer_bit(3)).has_value());
+}
+
+TEST_F(PhysicsTest, RaysIgnoringAnObjectSkipItsOwnCollidersOnly) {
+    // Under one parent, as level content is: a car whose body has a bumper part in front, and a
+    // lorry beyond it.
+    Object& groups = make_object("Groups");
+    Object& car = make_object("Car", &groups);
+    car.add_component<engine::BoxCollider>();
+    car.add_component<Rigidbody>()->set_kinematic(true);
+    Object& bumper = make_object("Bumper", &car);
+    bumper.set_local_position({0, 0, -1});
+    bumper.add_component<engine::BoxCollider>()->size = {1, 1, 0.5f};
+    Object& lorry = make_object("Lorry", &groups);
+    lorry.set_position({0, 0, 5});
+    lorry.add_component<engine::BoxCollider>();
+    struct Case {
+        Object* ignore;
+        Object* expected;
+        float distance;
+    };
+    for (const Case& c : {Case{nullptr, &bumper, 1.75f}, Case{&bumper, &car, 2.5f},
+                          Case{&car, &lorry, 7.5f}, Case{&lorry, &bumper, 1.75f},
+                          Case{&groups, nullptr, 0.0f}}) {
+        SCOPED_TRACE(c.ignore ? c.ignore->name() : "nothing ignored");
+        auto hit = c.ignore ? Physics::raycast_ignoring(*c.ignore, {0, 0, -3}, {0, 0, 1}, 20.0f)
+                            : Physics::raycast({0, 0, -3}, {0, 0, 1}, 20.0f);
+        if (!c.expected) {
+            EXPECT_FALSE(hit.has_value());
+            continue;
+        }
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->object, c.expected->ref());
+        EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+    }
+}
+
+TEST_F(PhysicsTest, AKinematicBodyOnStaticGroundIsPairedOnlyWhenASideListens) {
+    struct Case {
+        const char* name;
+        bool kinematic;
+        bool listener_on_body, listener_on_ground;
+        int pairs;
+    };
+    const Case cases[] = {
+        {"kinematic, nobody listens", true, false, false, 0},
+        {"kinematic, the body listens", true, true, false, 1},
+        {"kinematic, the ground listens", true, false, true, 1},
+        {"dynamic, nobody listens", false, false, false, 1},
+    };
+    const auto pairs = [] {
+        return engine::PhysicsWorld::get().bullet().getPairCache()->getNumOverlappingPairs();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt().reset_for_tests();
+        Physics::install();
+        Object& ground = box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+        Object& deer = make_object("Deer");
+        deer.set_position({0, 0.9f, 0});
+        deer.add_component<engine::CapsuleCollider>();
+        auto* rb = deer.add_component<Rigidbody>();
+        rb->use_gravity = false;
+        rb->set_kinematic(c.kinematic);
+        if (c.listener_on_body) deer.add_component<ContactLog>();
+        if (c.listener_on_ground) ground.add_component<ContactLog>();
+        physics_steps(2);
+        EXPECT_EQ(pairs(), c.pairs);
+    }
+    // Two kinematic bodies meet (a bullet model and its target): no listener needed.
+    rt().reset_for_tests();
+    Physics::install();
+    for (const char* name : {"Bullet", "Target"}) {
+        Object& o = box(name, {0, 0, 0}, {1, 1, 1});
+        o.add_component<Rigidbody>()->set_kinematic(true);
+    }
+    physics_steps(2);
+    EXPECT_EQ(pairs(), 1);
+}
+
+TEST_F(PhysicsTest, AListenerAddedWhileAKinematicBodyRestsOnTheGroundHearsTheContact) {
+    Object& ground = box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    Object& crate = box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+    crate.add_component<Rigidbody>()->set_kinematic(true);
+    physics_steps(3);
+    auto* log = ground.add_component<ContactLog>();
+    physics_steps(2);
+    EXPECT_EQ(log->collisions, 1);
+    EXPECT_EQ(log->last_collision.other, crate.ref());
 }
 
 TEST_F(PhysicsTest, RaysMeetTerrainAndMeshSurfaces) {

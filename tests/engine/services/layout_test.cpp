@@ -252,10 +252,10 @@ TEST_F(Layout, BannersGoWhereNothingIsShownAndWaitWhenThereIsNoRoom) {
     engine::AdPlatform::hide_banner("hidden");
     const engine::UiLayout l = layout();
     ASSERT_EQ(l.banners().size(), 2u);
-    // The left one slides right along the top until it clears the title; the right one keeps
-    // its corner (or the nearest free place); they do not lie on each other
-    // nor on anything but the backdrop.
-    EXPECT_EQ(l.banners()[0].rect, Vec4(400, 0, 320, 50));
+    // The left one slides right along the top until it is 8 px clear of the title; the right
+    // one takes the nearest free place to its corner; they do not lie on each other nor on
+    // anything but the backdrop.
+    EXPECT_EQ(l.banners()[0].rect, Vec4(408, 0, 320, 50));
     EXPECT_EQ(l.banners()[0].label, "test ad: banner left 320x50");
     EXPECT_EQ(l.banners()[1].unit, "right");
     EXPECT_FALSE(engine::rects_overlap(l.banners()[0].rect, l.banners()[1].rect));

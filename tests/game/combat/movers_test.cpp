@@ -125,6 +125,46 @@ objects:
     }
 }
 
+// Level content lives under one parent: a blocker there stops a follower there too, and the
+// follower's own parts do not.
+TEST_F(Movers, ABlockerUnderTheSameParentStopsAVehicleWithPartsOfItsOwn) {
+    for (bool blocker : {true, false}) {
+        SCOPED_TRACE(blocker ? "a blocker ahead" : "a rock ahead");
+        rt().reset_for_tests();
+        engine::Physics::reset();
+        engine::Physics::install();
+        load_scene_text(R"(
+objects:
+  - name: Groups
+    children:
+      - name: Road
+        children:
+          - {name: W0, position: [0, 0, 50]}
+      - name: Truck
+        components:
+          - BoxCollider: {size: [2, 1.6, 4], center: [0, 0.8, 0]}
+          - Rigidbody: {is_kinematic: true, use_gravity: false}
+          - CharterScript: {speed: 5, pathsGiven: Groups/Road, frontoffSets: [0, 0.8, 0]}
+        children:
+          - name: Bumper
+            position: [0, 0.5, 2.2]
+            components:
+              - BoxCollider: {size: [2, 0.4, 0.4]}
+      - name: )" + std::string(blocker ? "pasted__polySurface1" : "Rock") + R"(
+        position: [0, 0, 10]
+        components:
+          - BoxCollider: {size: [2.4, 3, 6], center: [0, 1.5, 0]}
+)");
+        step(200, kDt);  // 4 s: 20 units of road at full speed
+        const float z = rt().find_path("Groups/Truck")->position().z;
+        if (blocker) {
+            EXPECT_NEAR(z, 1.0f, 0.15f);  // stopped 6 units short of the blocker's near face
+        } else {
+            EXPECT_GT(z, 15.0f);  // anything else is driven through
+        }
+    }
+}
+
 TEST_F(Movers, MediumHitSendsTheRestOfTheHerdRunning) {
     load_scene_text(R"(
 objects:

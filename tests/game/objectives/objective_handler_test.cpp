@@ -25,15 +25,21 @@ TEST_F(Handler, LevelsOrderPutsTheAuthoredLevelsIntoPlayOrder) {
     EXPECT_EQ(enemies().size(), 1u);
 }
 
-TEST_F(Handler, StartLogsTheModeAndShowsTheEnemyTotalOnceTheMechanicsRun) {
+TEST_F(Handler, StartLogsTheModeShowsTheTotalAfterATenthAndAgainWhenTheMechanicsRun) {
     Game_Mode::CurrentMode = "Hard";
     load({{{"Kill", 3}}});
     EXPECT_TRUE(log.contains("Mode In GameHard"));
-    run_game_time(0.5);  // the intro is still running: no total yet
-    EXPECT_EQ(obj("Hud/Total").get_component<engine::Text>()->text, "");
+    auto total = [&] { return obj("Hud/Total").get_component<engine::Text>()->text; };
+    run_game_time(0.08);
+    EXPECT_EQ(total(), "");
+    run_game_time(0.04);
+    EXPECT_EQ(total(), "0") << "the count as it stands 0.1 s after the start";
+    // The intro's end sets the first objective up, much later: the total follows.
+    run_game_time(3.0);
     handler().InitObjeiveMech();
+    EXPECT_EQ(total(), "3");
     step(2);
-    EXPECT_EQ(obj("Hud/Total").get_component<engine::Text>()->text, "3");
+    EXPECT_EQ(total(), "3");
     EXPECT_EQ(obj("Hud/Target").get_component<engine::Text>()->text, "0");
 }
 

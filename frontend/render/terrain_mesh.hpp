@@ -1,0 +1,52 @@
+#pragma once
+// The terrain's geometry for drawing, built once per ground (no GL here, so tests can check
+// it): the playable ground in square chunks, each with its levels of detail and a skirt that
+// hides the seams between chunks drawn at different detail; the far ground as one mesh with a
+// hole where the playable ground lies. The finest level keeps every sample and the height
+// field's own triangle split, so the ground drawn near the eye is the ground that is hit.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/terrain/height_field.hpp"
+
+namespace frontend {
+
+struct TerrainVertex {
+    float position[3];  // in the terrain's own space
+    float normal[3];
+};
+
+struct TerrainChunk {
+    engine::Vec3 lo, hi;       // bounds in the terrain's own space
+    std::int32_t base_vertex;  // first vertex of the chunk in TerrainGeometry::vertices
+};
+
+/// One level of detail: an index range shared by every chunk (indices count from a chunk's
+/// base vertex).
+struct TerrainLod {
+    int stride = 1;  // samples skipped between vertices
+    std::uint32_t first = 0, count = 0;
+};
+
+struct TerrainGeometry {
+    int chunk_cells = 32;  // cells along a chunk's side
+    std::vector<TerrainVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<TerrainChunk> chunks;
+    std::vector<TerrainLod> lods;  // finest first
+};
+
+/// The playable ground in chunks of chunk_cells cells (grids whose sides are not a multiple
+/// are cut at the edge), with levels of detail stride 1, 2, 4, ... up to the chunk's side,
+/// and skirts skirt metres deep.
+TerrainGeometry build_terrain_chunks(const engine::HeightField& ground, int chunk_cells = 32,
+                                     float skirt = 4.0f);
+
+/// The far ground as triangles (vertices and indices), leaving out the cells that lie wholly
+/// inside the hole (min x, min z, max x, max z), where the playable ground is drawn, and
+/// lowering the edge of the hole a little so that no gap shows along it.
+void build_far_mesh(const engine::HeightField& far, engine::Vec4 hole,
+                    std::vector<TerrainVertex>& vertices, std::vector<std::uint32_t>& indices);
+
+}  // namespace frontend
