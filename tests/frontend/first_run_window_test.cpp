@@ -44,6 +44,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1024, kHeight = 576;
 constexpr const char* kSize = "1024x576";
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 bool have(const char* tool) {
     return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
 }
@@ -134,6 +142,9 @@ class FirstRunWindow : public ::testing::Test {
     void SetUp() override {
         if (!have("Xvfb") || !have("xdotool"))
             GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps adds them)";
+        // A person's pace through a whole level: under the sanitizers' slower frames it takes
+        // minutes, and the window path's memory is checked by the other window tests there.
+        if (kSanitized) GTEST_SKIP() << "played in the release suite only";
         dir_ = fs::temp_directory_path() / ("ridgeline-first-run-" + std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
