@@ -1,7 +1,10 @@
 #include "frontend/body_poses.hpp"
 
+#include <cmath>
+
 #include "engine/core/runtime.hpp"
 #include "engine/physics/ragdoll.hpp"
+#include "engine/terrain/terrain.hpp"
 
 namespace frontend {
 
@@ -23,7 +26,23 @@ const std::vector<engine::Mat4>& BodyPoses::palette(const engine::Object& o, con
         const engine::Mat4 to_model = o.world_to_local();
         for (engine::Mat4& m : model_) m = to_model * m;
     } else {
-        rig.pose(engine::pose_input_of(o, role), pose_);
+        engine::PoseInput in = engine::pose_input_of(o, role);
+        // Feet on the level's ground, when the body stands on it (not on a stand or a roof).
+        if (terrains_frame_ != frame) {
+            terrains_ = engine::Terrain::all();
+            terrains_frame_ = frame;
+        }
+        const engine::Vec3 at = o.position();
+        for (const engine::Terrain* t : terrains_)
+            if (t->covers(at)) {
+                if (std::abs(t->height_at(at) - at.y) < 0.25f)
+                    in.ground = [t](engine::Vec3 p) -> std::optional<float> {
+                        if (!t->covers(p)) return std::nullopt;
+                        return t->height_at(p);
+                    };
+                break;
+            }
+        rig.pose(in, pose_);
         s.model_matrices(pose_, model_);
     }
     s.skin_matrices(model_, e.palette);

@@ -11,6 +11,10 @@
 #include "engine/core/object.hpp"
 #include "engine/render/rig.hpp"
 
+namespace engine {
+class Terrain;
+}
+
 namespace frontend {
 
 class BodyPoses {
@@ -27,6 +31,8 @@ class BodyPoses {
         std::vector<engine::Mat4> palette;
     };
     std::unordered_map<engine::Id, Entry> cache_;
+    std::vector<engine::Terrain*> terrains_;  // this frame's grounds, looked up once a frame
+    long terrains_frame_ = -1;
     std::vector<engine::Mat4> model_;
     engine::Pose pose_;
 };

@@ -6,12 +6,17 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/audio/audio.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/platform/display.hpp"
+#include "engine/platform/platform.hpp"
+#include "engine/render/quality.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/ui.hpp"
 #include "frontend/audio_output.hpp"
@@ -42,12 +47,68 @@ struct GameWindow::Impl {
     engine::PointerClicks clicks;
     bool closed = false;
     int frames = 0;
+    int settings_version = -1;
     DrawTimes times;
     std::vector<std::string> messages;
     std::vector<std::string> requested_shots;  // saved with the next frame drawn
     // Where the pushed events left the pointer (window pixels) and which buttons they hold.
     std::pair<Sint32, Sint32> pushed_pointer{0, 0};
     Uint32 pushed_buttons = 0;
+    // Open gamepads, by slot (nullptr: a free slot), and the display request applied last.
+    std::vector<SDL_GameController*> pads;
+    bool controllers = false;  // the game-controller subsystem started
+    std::uint64_t display_changes = 0;
+
+    int pad_slot(SDL_JoystickID id) const {
+        for (size_t i = 0; i < pads.size(); ++i)
+            if (pads[i] && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[i])) == id)
+                return static_cast<int>(i);
+        return -1;
+    }
+    void open_pad(int device_index) {
+        SDL_GameController* c = SDL_GameControllerOpen(device_index);
+        if (!c || pad_slot(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))) >= 0) return;
+        auto free = std::find(pads.begin(), pads.end(), nullptr);
+        if (free == pads.end()) free = pads.insert(pads.end(), nullptr);
+        *free = c;
+        count_pads();
+    }
+    void close_pad(SDL_JoystickID id) {
+        const int slot = pad_slot(id);
+        if (slot < 0) return;
+        SDL_GameControllerClose(pads[static_cast<size_t>(slot)]);
+        pads[static_cast<size_t>(slot)] = nullptr;
+        input.pad_removed(slot);
+        count_pads();
+    }
+    void count_pads() {
+        input.set_pads(static_cast<int>(std::count_if(pads.begin(), pads.end(), [](auto* p) { return p; })));
+    }
+    /// Rumbles every pad that can, as the game asked.
+    void rumble(const engine::Input::Rumble& r) {
+        const auto strength = static_cast<Uint16>(std::clamp(r.strength, 0.0f, 1.0f) * 65535.0f);
+        const auto ms = static_cast<Uint32>(std::max(0.0f, r.seconds) * 1000.0f);
+        for (SDL_GameController* c : pads)
+            if (c && SDL_GameControllerHasRumble(c)) SDL_GameControllerRumble(c, strength, strength, ms);
+    }
+    /// Follows a new display request: full-screen on the desktop or a window of its size
+    /// (centred), and vsync unless it is kept.
+    void apply_display() {
+        if (engine::Display::changes() == display_changes) return;
+        display_changes = engine::Display::changes();
+        const engine::DisplayRequest& d = engine::Display::wanted();
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (full != d.fullscreen) SDL_SetWindowFullscreen(window, d.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!d.fullscreen) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            if (w != d.width || h != d.height) {
+                SDL_SetWindowSize(window, d.width, d.height);
+                SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            }
+        }
+        if (!settings.keep_vsync) SDL_GL_SetSwapInterval(d.vsync ? 1 : 0);
+    }
 
     engine::Vec2 drawable() const {
         int w = 0, h = 0;
@@ -101,6 +162,11 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& s, std::strin
         why = "no DISPLAY is set";
         return nullptr;
     }
+    // The pointer, while the game holds it, reports the device's own motion: raw input, no
+    // desktop acceleration, no scaling.
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SYSTEM_SCALE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         why = std::string("the video system did not start: ") + SDL_GetError();
         SDL_Quit();
@@ -109,6 +175,18 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& s, std::strin
     std::unique_ptr<GameWindow> w(new GameWindow());
     Impl& m = *w->impl_;
     m.settings = s;
+    // Gamepads: SDL's mapping database, and the player's own file of mappings if there is one.
+    // Pads already plugged in arrive as device-added events on the first poll.
+    m.controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (m.controllers) {
+        const std::string db = engine::Platform::persistent_data_dir() + "/gamecontrollerdb.txt";
+        std::error_code ec;
+        if (!engine::Platform::persistent_data_dir().empty() && std::filesystem::is_regular_file(db, ec))
+            SDL_GameControllerAddMappingsFromFile(db.c_str());
+    }
+    if (SDL_DisplayMode mode; SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        engine::Display::set_desktop_size(mode.w, mode.h);
+    m.display_changes = engine::Display::changes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -153,6 +231,11 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& s, std::strin
 
 GameWindow::~GameWindow() {
     Impl& m = *impl_;
+    for (SDL_GameController* c : m.pads)
+        if (c) SDL_GameControllerClose(c);
+    m.pads.clear();
+    engine::Input::set_pad_connected(false);
+    if (m.controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     m.audio.reset();
     if (m.context) SDL_GL_MakeCurrent(m.window, m.context);
     m.overlay.reset();
@@ -193,6 +276,23 @@ void GameWindow::poll() {
             case SDL_MOUSEWHEEL:
                 m.input.wheel(static_cast<float>(e.wheel.y));
                 break;
+            case SDL_CONTROLLERDEVICEADDED:
+                m.open_pad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                m.close_pad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (auto b = pad_button_for_sdl(e.cbutton.button))
+                    m.input.pad_button(m.pad_slot(e.cbutton.which), *b,
+                                       e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (e.caxis.axis < static_cast<int>(PadAxis::Count))
+                    m.input.pad_axis(m.pad_slot(e.caxis.which), static_cast<PadAxis>(e.caxis.axis),
+                                     e.caxis.value);
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
@@ -221,6 +321,8 @@ void GameWindow::poll() {
     const bool want = engine::Input::pointer_locked();
     if ((SDL_GetRelativeMouseMode() == SDL_TRUE) != want)
         SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+    if (auto r = engine::Input::take_rumble()) m.rumble(*r);
+    m.apply_display();
 }
 
 void GameWindow::draw() {
@@ -228,8 +330,21 @@ void GameWindow::draw() {
     ++m.frames;
     const engine::Vec2 screen = m.drawable();
     engine::set_ui_screen_size(screen);
-    engine::AudioMixer::get().mix(engine::runtime().real_time());
+    engine::audio_frame(engine::runtime().real_time());
 
+    // The quality settings, read again whenever they were saved (the menu, --quality).
+    if (m.settings_version != engine::graphics_settings_version() || m.frames == 1) {
+        m.settings_version = engine::graphics_settings_version();
+        const engine::GraphicsSettings g = engine::load_graphics_settings();
+        RenderSettings r;
+        r.shadow_resolution = g.shadow_resolution;
+        r.view_distance = static_cast<float>(g.view_distance);
+        r.vegetation_density = static_cast<float>(g.vegetation_percent) / 100.0f;
+        r.antialiasing = g.antialiasing == "msaa4"  ? Antialiasing::Msaa4
+                         : g.antialiasing == "fxaa" ? Antialiasing::Fxaa
+                                                    : Antialiasing::None;
+        m.renderer->set_settings(r);
+    }
     auto t = Clock::now();
     m.renderer->render(static_cast<int>(screen.x), static_cast<int>(screen.y));
     m.finish_part();
@@ -255,6 +370,18 @@ void GameWindow::draw() {
         for (std::string& line : describe_screen(screen, m.frames)) m.messages.push_back(line);
     SDL_GL_SwapWindow(m.window);
     m.times.present = seconds_since(t);
+}
+
+void GameWindow::keep_display_as_opened() {
+    impl_->display_changes = engine::Display::changes();
+}
+
+GameWindow::Shape GameWindow::shape() const {
+    Shape s;
+    SDL_GetWindowSize(impl_->window, &s.width, &s.height);
+    s.fullscreen = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN) != 0;
+    s.swap_interval = SDL_GL_GetSwapInterval();
+    return s;
 }
 
 bool GameWindow::closed() const {

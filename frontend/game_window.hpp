@@ -2,6 +2,12 @@
 // The game's window: an SDL2 window with an OpenGL 3.3 core context, the 3D view, the on-screen
 // interface, device input and sound. The app hangs poll() into the frame's input step and draw()
 // into its render step, so every runtime frame (a console script's too) is shown.
+//
+// Input: keys, the pointer (raw relative motion while the game holds it: no desktop
+// acceleration), and gamepads through SDL's game-controller API with SDL's own mapping database
+// (plus a gamecontrollerdb.txt in the data folder, when there is one), plugged in and out as
+// the game runs; a pad that can rumbles when the game asks. The window follows the game's
+// display request (engine/platform/display.hpp) as it changes.
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +26,8 @@ struct WindowSettings {
     int height = 720;  // pixels
     bool fullscreen = false;
     bool vsync = true;
+    /// Keep vsync as set here whatever the game asks (benchmarks, fixed frame times).
+    bool keep_vsync = false;
     /// Wait for each frame's drawing to finish before timing the next part (benchmarks).
     bool finish_each_part = false;
     std::string title = "Ridgeline";
@@ -37,6 +45,10 @@ class GameWindow {
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
+
+    /// Takes the game's display request as it stands now as already applied: only later
+    /// changes are followed (the command line chose the window's shape).
+    void keep_display_as_opened();
 
     /// Reads the pending window events into the engine's input (the frame's input step).
     void poll();
@@ -71,6 +83,14 @@ class GameWindow {
     void push_pointer_motion(int dx, int dy);
     /// A key goes down or up.
     void push_key(engine::Key key, bool down);
+
+    /// The SDL window's current size in window pixels and whether it is full-screen (tests).
+    struct Shape {
+        int width = 0, height = 0;
+        bool fullscreen = false;
+        int swap_interval = 0;
+    };
+    Shape shape() const;
 
   private:
     GameWindow();

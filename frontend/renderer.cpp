@@ -29,6 +29,7 @@
 #include "frontend/render/shaders.hpp"
 #include "frontend/render/skinning.hpp"
 #include "frontend/render/terrain_mesh.hpp"
+#include "frontend/effects_view.hpp"
 
 namespace frontend {
 
@@ -470,6 +471,7 @@ struct Renderer::Impl {
     std::map<const engine::Mesh*, GpuMesh> gpu;
     std::map<const engine::HeightField*, GpuTerrain> terrains;
     MeshLibrary library;
+    std::unique_ptr<EffectsView> effects;  // flashes, tracers, impacts and trails
     long frame = 0;
     int draws = 0;
 
@@ -967,6 +969,8 @@ struct Renderer::Impl {
         end_pass();
         begin_pass(kEffects);
         draw_water(terrains_now, vp, eye);
+        effects->draw(cam, vp);
+        draws += effects->last_quad_count() > 0 ? 1 : 0;
         end_pass();
     }
 
@@ -1055,17 +1059,18 @@ Renderer::Renderer(RenderSettings settings) : impl_(std::make_unique<Impl>()) {
     glGenVertexArrays(1, &r.empty_vao);
     r.noise = make_noise_texture();
     for (auto& slot : r.queries) glGenQueries(Impl::kPasses, slot.data());
+    r.effects = std::make_unique<EffectsView>();
 }
 
 Renderer::~Renderer() {
     Impl& r = *impl_;
+    r.effects.reset();
     for (auto& [k, g] : r.gpu) g.release();
     for (auto& [k, t] : r.terrains) t.release();
     for (auto& [k, v] : r.scatters) v.release();
-    for (GLuint p :
-         {r.mesh_program, r.terrain_program, r.water_program, r.sky_program, r.depth_program,
-          r.terrain_depth_program, r.skinned_program, r.skinned_depth_program, r.post_program,
-          r.fxaa_program, r.blur_program})
+    for (GLuint p : {r.mesh_program, r.terrain_program, r.water_program, r.sky_program,
+                     r.depth_program, r.terrain_depth_program, r.skinned_program,
+                     r.skinned_depth_program, r.post_program, r.fxaa_program, r.blur_program})
         glDeleteProgram(p);
     glDeleteVertexArrays(1, &r.empty_vao);
     glDeleteTextures(1, &r.noise);

@@ -11,6 +11,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/ui/focus.hpp"
 #include "kit/third_person_camera.hpp"
 
 namespace frontend {
@@ -258,6 +259,13 @@ void UiOverlay::draw(const engine::UiLayout& layout) {
             }
         }
     }
+    // The keyboard's or the pad's focus: a ring just outside the focused control.
+    if (const engine::UiFocus& focus = engine::UiFocus::get(); focus.shown())
+        if (auto r = layout.rect_of(focus.focused()->object())) {
+            const float k = std::max(2.0f, std::round(screen.y / 240.0f));
+            dl->AddRect(ImVec2(r->x - k, r->y - k), ImVec2(r->x + r->z + k, r->y + r->w + k),
+                        IM_COL32(250, 215, 90, 255), 0.0f, 0, k);
+        }
     // The aim camera's crosshair, at the centre, red while it lies on an enemy.
     for (kit::ThirdPersonCamera* cam :
          engine::runtime().find_components<kit::ThirdPersonCamera>(false)) {

@@ -1,6 +1,7 @@
 #pragma once
 // The on-screen interface drawn from engine/ui's layout: every laid-out image and text in its
-// rect, the aim camera's crosshair, and the local ad platform's placeholders (banners where the
+// rect, the keyboard's or pad's focus ring, the aim camera's crosshair, and the local ad
+// platform's placeholders (banners where the
 // layout placed them, the full-screen interstitial or rewarded video with its close control).
 // Texts are drawn in DejaVu Sans, baked at each pixel size the layout asks for, line by line
 // where the layout put the lines. Drawing goes through Dear ImGui draw lists.

@@ -21,6 +21,9 @@ struct Shot {
     HitRecord record;          // what "OnHit" carries when the hit is delivered
     /// Sends "OnHit" with record to target (once; later calls do nothing).
     std::function<void()> deliver;
+    /// Set by a rule that lands the hit later itself (the bullet camera): the shot then shows
+    /// no impact of its own.
+    bool lands_later = false;
 };
 
 struct ExtensionPoints {

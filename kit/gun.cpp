@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "engine/core/runtime.hpp"
+#include "engine/effects/effects.hpp"
 #include "engine/render/animator.hpp"
 #include "engine/ui/ui.hpp"
 #include "kit/character_motor.hpp"
+#include "kit/echo.hpp"
 #include "kit/extension_points.hpp"
 #include "kit/player_controller.hpp"
+#include "kit/surface.hpp"
 #include "kit/third_person_camera.hpp"
 
 namespace kit {
@@ -20,6 +23,19 @@ void Gun::describe(engine::TypeBuilder<Gun>& t) {
     t.field("hitposs", &Gun::hitposs);
     t.field("muzzle", &Gun::muzzle);
     t.field("owner", &Gun::owner);
+    t.field("report", &Gun::report);
+    t.field("echo", &Gun::echo);
+    t.field("echo_distance", &Gun::echo_distance);
+    t.field("rechamber", &Gun::rechamber);
+    t.field("rechamber_delay", &Gun::rechamber_delay);
+    t.field("muzzle_flash", &Gun::muzzle_flash);
+    t.field("tracer", &Gun::tracer);
+    t.field("recoil", &Gun::recoil);
+    t.field("impact_dust", &Gun::impact_dust);
+    t.field("impact_wood", &Gun::impact_wood);
+    t.field("impact_metal", &Gun::impact_metal);
+    t.field("impact_flesh", &Gun::impact_flesh);
+    t.field("shots", &Gun::shots_);  // shots fired so far (read it; the gun counts)
     t.op("fire", &Gun::fire_op);
 }
 ENGINE_REGISTER_COMPONENT(Gun)
@@ -51,8 +67,9 @@ bool Gun::fire() {
     if (!is_player_gun()) return false;
     // The player shoots where the screen centre points: the aim camera's view ray.
     engine::Object* view = nullptr;
+    ThirdPersonCamera* rig = nullptr;
     if (auto* pc = owner_object().get_component<PlayerController>())
-        if (ThirdPersonCamera* cam = pc->aim_camera()) view = &cam->object();
+        if ((rig = pc->aim_camera())) view = &rig->object();
     if (!view)
         if (engine::Camera* main = engine::Camera::main()) view = &main->object();
     // No view to aim through (the camera is switched off): no shot.
@@ -67,7 +84,10 @@ bool Gun::fire() {
         origin = o;
         dir = d;
     }
-    raycast(origin, dir);
+    const auto hit = raycast(origin, dir);
+    const bool scoped = rig && rig->ISSZooom;
+    present(dir, hit, scoped);
+    if (rig && recoil > 0.0f) rig->kick(scoped ? recoil * 1.6f : recoil);
     return true;
 }
 
@@ -77,11 +97,76 @@ bool Gun::fire_at(engine::Vec3 point) {
     const engine::Vec3 dir = point - origin;
     if (glm::dot(dir, dir) < 1e-8f) return false;
     if (!begin_shot()) return false;
-    raycast(origin, dir);
+    const auto hit = raycast(origin, dir);
+    present(glm::normalize(dir), hit, false);
     return true;
 }
 
+// --- what a shot looks and sounds like ---------------------------------------------------------
+
+void Gun::present(engine::Vec3 dir, const std::optional<engine::RaycastHit>& hit, bool scoped) {
+    const engine::Object& from = muzzle ? *muzzle : object();
+    const engine::Vec3 at = from.position();
+    if (muzzle_flash) {
+        engine::Effect flash;
+        flash.kind = engine::EffectKind::MuzzleFlash;
+        flash.position = at;
+        flash.direction = dir;
+        engine::Effects::spawn(flash);
+        flash.kind = engine::EffectKind::Smoke;
+        engine::Effects::spawn(flash);
+    }
+    if (tracer && !scoped && !held_) {
+        engine::Effect streak;
+        streak.kind = engine::EffectKind::Tracer;
+        streak.position = at;
+        streak.direction = dir;
+        streak.end = hit ? hit->point : at + dir * range;
+        engine::Effects::spawn(streak);
+    }
+    engine::AudioMixer& mixer = engine::AudioMixer::get();
+    if (mixer.audible()) {
+        engine::play_sound_at(report, at);
+        if (echo) {
+            const Echo e = find_echo(at, dir, mixer.listener_position(), echo_distance);
+            engine::play_sound_at(echo, e.point, 1.0f, e.delay);
+        }
+        engine::play_sound_at(rechamber, at, 1.0f, rechamber_delay);
+    }
+    if (hit && !held_) present_impact(*hit, dir);
+}
+
+void Gun::present_impact(const engine::RaycastHit& hit, engine::Vec3 dir) {
+    const engine::Object* target = hit.object.get();
+    const SurfaceKind surface = target ? surface_of(*target) : SurfaceKind::Dust;
+    engine::AudioClipRef sound = impact_dust;
+    engine::Effect e;
+    e.position = hit.point;
+    // Out of the surface, and back toward the shooter a little, as an impact throws it.
+    e.direction = glm::length(hit.normal) > 1e-4f ? hit.normal - dir * 0.5f : -dir;
+    switch (surface) {
+        case SurfaceKind::Dust: e.kind = engine::EffectKind::Dust; break;
+        case SurfaceKind::Wood:
+            e.kind = engine::EffectKind::Wood;
+            sound = impact_wood;
+            break;
+        case SurfaceKind::Metal:
+            e.kind = engine::EffectKind::Sparks;
+            sound = impact_metal;
+            break;
+        case SurfaceKind::Flesh:
+            e.kind = engine::EffectKind::Blood;
+            sound = impact_flesh;
+            break;
+    }
+    // A character shows its own wound (its hit effect): the kit adds none over it.
+    if (surface != SurfaceKind::Flesh) engine::Effects::spawn(e);
+    if (engine::AudioMixer::get().audible())
+        engine::play_sound_at(sound, hit.point, 1.0f, engine::sound_travel_time(hit.point));
+}
+
 std::optional<engine::RaycastHit> Gun::raycast(engine::Vec3 origin, engine::Vec3 direction) {
+    held_ = false;
     const float len = glm::length(direction);
     if (len < 1e-6f) return std::nullopt;
     const engine::Vec3 dir = direction / len;
@@ -117,6 +202,7 @@ std::optional<engine::RaycastHit> Gun::raycast(engine::Vec3 origin, engine::Vec3
                                   [&shot] { ExtensionPoints::shot_rule(shot); });
     else
         shot.deliver();
+    held_ = shot.lands_later;
     return found;
 }
 

@@ -73,9 +73,30 @@ engine::Vec3 ThirdPersonCamera::pivot_of(const engine::Object& body) const {
     return body.position() + engine::euler(0.0f, yaw, 0.0f) * pivot_offset;
 }
 
+void ThirdPersonCamera::kick(float degrees) {
+    kick_ = degrees;
+    kicked_at_ = engine::runtime().real_time();
+    apply_pose();
+}
+
+engine::Vec2 ThirdPersonCamera::recoil_offset() const {
+    const auto t = static_cast<float>(engine::runtime().real_time() - kicked_at_);
+    if (kick_ <= 0.0f || t < 0.0f || t > 0.6f) return engine::Vec2(0.0f);
+    constexpr float kRise = 0.025f, kSettle = 0.08f, kBolt = 0.35f, kBoltTime = 0.2f;
+    float up = kick_ * (t < kRise ? t / kRise : std::exp(-(t - kRise) / kSettle));
+    float side = 0.0f;
+    if (t > kBolt && t < kBolt + kBoltTime) {
+        const float k = (t - kBolt) / kBoltTime;
+        up -= 0.12f * kick_ * std::sin(3.14159265f * k);
+        side = 0.08f * kick_ * std::sin(2.0f * 3.14159265f * k);
+    }
+    return engine::Vec2(up, side);
+}
+
 void ThirdPersonCamera::apply_pose() {
     engine::Object& o = object();
-    const engine::Quat rot = engine::euler(pitch, yaw, 0.0f);
+    const engine::Vec2 r = recoil_offset();
+    const engine::Quat rot = engine::euler(pitch - r.x, yaw + r.y, 0.0f);
     o.set_rotation(rot);
     engine::Object* t = target.get();
     if (!t) return;
@@ -94,14 +115,12 @@ void ThirdPersonCamera::on_update() {
     // The followed character stands in the view: its own colliders do not count.
     engine::Object& o = object();
     engine::Object* self = target.get();
-    GotEnemy = false;
-    for (auto& hit :
-         engine::Physics::raycast_all(o.position(), o.forward(), hit_distance, hit_layers)) {
-        engine::Object* h = hit.object.get();
-        if (!h || (self && part_of(*h, *self))) continue;
-        GotEnemy = h->compare_tag("Enemy");
-        break;
-    }
+    const auto hit =
+        self ? engine::Physics::raycast_ignoring(*self, o.position(), o.forward(), hit_distance,
+                                                 hit_layers)
+             : engine::Physics::raycast(o.position(), o.forward(), hit_distance, hit_layers);
+    engine::Object* h = hit ? hit->object.get() : nullptr;
+    GotEnemy = h && h->compare_tag("Enemy");
 }
 
 float ThirdPersonCamera::body_clearance() const {

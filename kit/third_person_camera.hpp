@@ -53,6 +53,11 @@ class ThirdPersonCamera : public engine::Component {
     /// Selects a camera state by name (an unknown name keeps the current one); ISSZooom
     /// follows the state's zoom flag.
     void set_state(const std::string& name);
+    /// A shot's recoil: the view kicks up by degrees and settles back within a quarter of a
+    /// second, then dips a little as the bolt is worked (real time, so a pause does not hold it).
+    void kick(float degrees);
+    /// The recoil's pitch (up, degrees) and yaw offsets now.
+    engine::Vec2 recoil_offset() const;
     /// The current state (the first one when the name is unknown), or nullptr when none.
     const CameraState* state() const;
     /// The crosshair colour now: red on an enemy, else the interface colour.
@@ -77,6 +82,8 @@ class ThirdPersonCamera : public engine::Component {
     float next_distance(float goal, float k) const;
 
     float distance_ = -1.0f;  // eased orbit distance
+    float kick_ = 0.0f;        // degrees of the last shot's recoil
+    double kicked_at_ = -1e9;  // real time of that shot
 };
 
 }  // namespace kit

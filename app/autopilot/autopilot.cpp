@@ -21,6 +21,7 @@
 #include "engine/store/store.hpp"
 #include "engine/terrain/terrain.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/cameras/Bullet_Anim.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
 #include "game/combat/DamageManager.hpp"
 #include "game/combat/RUVKane_CharacterHealth.hpp"
@@ -319,6 +320,12 @@ class Pilot {
             r.time_left = std::max(0.0f, c->timeToCompleteLevel);
         r.shots = shots_;
         r.kills = static_cast<int>(killed_.size());
+        for (auto* flight : engine::runtime().find_components<Bullet_Anim>()) {
+            r.bullet_cam += flight->flights_landed();
+            if (debug_)
+                std::fprintf(stderr, "level %d: last bullet flight %d frames\n", level,
+                             flight->last_flight_frames());
+        }
         leave_level(won);
         return r;
     }
@@ -421,16 +428,10 @@ class Pilot {
         const Vec3 d = point - from;
         const float len = glm::length(d);
         if (len < 1e-4f) return std::nullopt;
-        auto hits = engine::Physics::raycast_all(from, d / len, len + 2.0f, ~engine::layer_bit(2));
-        std::sort(hits.begin(), hits.end(),
-                  [](const auto& a, const auto& b) { return a.distance < b.distance; });
-        kit::PlayerController* pc = player();
-        for (auto& h : hits) {
-            Object* o = h.object.get();
-            if (pc && o && is_within(o, pc->object())) continue;
-            return h;
-        }
-        return std::nullopt;
+        const engine::LayerMask mask = ~engine::layer_bit(2);
+        if (kit::PlayerController* pc = player())
+            return engine::Physics::raycast_ignoring(pc->object(), from, d / len, len + 2.0f, mask);
+        return engine::Physics::raycast(from, d / len, len + 2.0f, mask);
     }
 
     /// Walks toward a point: the heading turned aside from whatever stands in the way.
@@ -542,10 +543,10 @@ class Pilot {
 };
 
 std::string format_row(const std::string& a, const std::string& b, const std::string& c,
-                       const std::string& d, const std::string& e) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "autoplay: %-6s %-8s %-10s %-6s %s", a.c_str(), b.c_str(),
-                  c.c_str(), d.c_str(), e.c_str());
+                       const std::string& d, const std::string& e, const std::string& f) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "autoplay: %-6s %-8s %-10s %-6s %-6s %s", a.c_str(), b.c_str(),
+                  c.c_str(), d.c_str(), e.c_str(), f.c_str());
     return buf;
 }
 
@@ -554,13 +555,13 @@ std::string format_row(const std::string& a, const std::string& b, const std::st
 std::vector<std::string> autoplay_table(const std::vector<AutoplayResult>& results,
                                         const std::string& difficulty) {
     std::vector<std::string> lines;
-    lines.push_back(format_row("level", "result", "time_left", "shots", "kills"));
+    lines.push_back(format_row("level", "result", "time_left", "shots", "kills", "bulletcam"));
     int won = 0;
     for (const auto& r : results) {
         char t[32];
         std::snprintf(t, sizeof t, "%.1f", static_cast<double>(r.time_left));
         lines.push_back(format_row(std::to_string(r.level), r.result, t, std::to_string(r.shots),
-                                   std::to_string(r.kills)));
+                                   std::to_string(r.kills), std::to_string(r.bullet_cam)));
         if (r.result == "won") ++won;
     }
     lines.push_back("autoplay: summary " + std::to_string(won) + "/" +
@@ -612,7 +613,7 @@ int run_autoplay(const AppOptions& o, std::ostream& out, const std::function<boo
                                locked    ? "locked"
                                : offered ? "timeout"
                                          : "absent",
-                               0.0f, 0, 0});
+                               0.0f, 0, 0, 0});
             continue;
         }
         results.push_back(pilot.play_level(level));

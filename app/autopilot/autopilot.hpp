@@ -22,6 +22,7 @@ struct AutoplayResult {
     float time_left = 0.0f;  // seconds on the level's clock at the end
     int shots = 0;
     int kills = 0;
+    int bullet_cam = 0;  // kills landed by the bullet camera
 };
 
 /// The table lines for results ("autoplay: " prefix, header first, summary last).

@@ -4,6 +4,7 @@
 // person does in the window (pointer and key events at the pixels where the controls are drawn,
 // the aim turned by pointer motion).
 #include <functional>
+#include <iosfwd>
 #include <memory>
 
 #include "engine/core/math.hpp"
@@ -45,5 +46,15 @@ std::unique_ptr<Hands> direct_hands();
 /// Hands that send window events, read by the window's next frames; step runs one frame
 /// (false once the game quit).
 std::unique_ptr<Hands> window_hands(frontend::GameWindow& window, std::function<bool()> step);
+
+/// Hands that work the screens with the keyboard alone (the arrow keys move the focus to a
+/// button, Enter clicks it) and play as the window's hands do (pointer and keys).
+std::unique_ptr<Hands> keyboard_hands(frontend::GameWindow& window, std::function<bool()> step);
+
+/// Hands on a virtual gamepad plugged into the window: the d-pad and A work the screens, the
+/// sticks walk and aim, the triggers fire and zoom. When the hands go they print to out how
+/// often the game rumbled the pad ("autoplay: gamepad rumbled N times").
+std::unique_ptr<Hands> gamepad_hands(frontend::GameWindow& window, std::function<bool()> step,
+                                     std::ostream& out);
 
 }  // namespace app

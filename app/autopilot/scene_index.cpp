@@ -35,10 +35,20 @@ SceneIndex& SceneIndex::current() {
     return index;
 }
 
-kit::PlayerController* SceneIndex::player() { return current().player_; }
-RX19_Gun_ZoomIn* SceneIndex::scope() { return current().scope_; }
-TimeController* SceneIndex::clock() { return current().clock_; }
-RX19_Mission_Selection* SceneIndex::selection() { return current().selection_; }
-const std::vector<engine::Button*>& SceneIndex::buttons() { return current().buttons_; }
+kit::PlayerController* SceneIndex::player() {
+    return current().player_;
+}
+RX19_Gun_ZoomIn* SceneIndex::scope() {
+    return current().scope_;
+}
+TimeController* SceneIndex::clock() {
+    return current().clock_;
+}
+RX19_Mission_Selection* SceneIndex::selection() {
+    return current().selection_;
+}
+const std::vector<engine::Button*>& SceneIndex::buttons() {
+    return current().buttons_;
+}
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "engine/ui/ui.hpp"
 #include "frontend/game_window.hpp"
 #include "frontend/input_mapper.hpp"
+#include "game/controls/player_actions.hpp"
 #include "kit/player_controller.hpp"
 #include "kit/third_person_camera.hpp"
 
@@ -66,12 +67,15 @@ class WindowHands final : public Hands {
             take_pointer();
             return;
         }
-        // The game turns the aim by look_sensitivity degrees per unit of pointer axis.
-        const float per_pixel = frontend::kPointerAxisPerPixel * pc->look_sensitivity;
-        if (per_pixel <= 0.0f) return;
+        // The game turns the aim by its look scale per unit of pointer axis (the settings'
+        // sensitivity, and the sign of the vertical look); a pixel down looks down.
+        const engine::Vec2 per_pixel =
+            frontend::kPointerAxisPerPixel *
+            pointer_look_scale(player_settings(), pc->look_sensitivity, pc->zoomed());
+        if (per_pixel.x == 0.0f || per_pixel.y == 0.0f) return;
         const float want_pitch = engine::clamp(pitch, cam->min_pitch, cam->max_pitch);
-        turn_ = {static_cast<int>(std::lround(wrap(yaw - cam->yaw) / per_pixel)),
-                 static_cast<int>(std::lround((want_pitch - cam->pitch) / per_pixel))};
+        turn_ = {static_cast<int>(std::lround(wrap(yaw - cam->yaw) / per_pixel.x)),
+                 static_cast<int>(std::lround((want_pitch - cam->pitch) / per_pixel.y))};
     }
 
     void before_frame() override {

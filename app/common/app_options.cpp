@@ -35,6 +35,9 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
         ->check(CLI::IsMember({"desktop", "android"}))
         ->capture_default_str();
     auto* seed_opt = cli.add_option("--seed", seed, "Seed of the game's random numbers");
+    cli.add_option("--record-audio", o.record_audio,
+                   "Record the sound of a headless run (the autopilot too) as a WAV file")
+        ->type_name("FILE");
     std::string levels;
     cli.add_flag("--autoplay", o.autoplay, "Play the levels by autopilot and print the results");
     auto* levels_opt = cli.add_option("--levels", levels, "Levels the autopilot plays: A-B or A");
@@ -42,9 +45,10 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
         ->check(CLI::IsMember({"Easy", "Medium", "Hard"}))
         ->capture_default_str();
     cli.add_option("--input", o.input,
-                   "How the autopilot plays: direct (headless default) or window (mouse and key "
-                   "events in the window, the default without --headless)")
-        ->check(CLI::IsMember({"direct", "window"}));
+                   "How the autopilot plays: direct (headless default), window (mouse and key "
+                   "events in the window, the default without --headless), keyboard (the menus "
+                   "with keys alone) or gamepad (a virtual gamepad alone)")
+        ->check(CLI::IsMember({"direct", "window", "keyboard", "gamepad"}));
     std::string size;
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full-screen");
     auto* size_opt = cli.add_option("--size", size, "Window size WIDTHxHEIGHT (default 1280x720)");
@@ -54,6 +58,9 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
     cli.add_option("--describe-screen", o.describe_every,
                    "Every N frames, print what the window shows (controls, texts, enemies in sight)")
         ->check(CLI::PositiveNumber);
+    cli.add_option("--quality", o.quality,
+                   "Graphics quality, kept for later runs: low, medium or high")
+        ->check(CLI::IsMember({"low", "medium", "high"}));
     cli.add_option("--bench-frames", o.bench_frames,
                    "Time N frames in the window, print where the time went, then end")
         ->check(CLI::PositiveNumber);
@@ -97,6 +104,7 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
         }
         o.window_width = w;
         o.window_height = h;
+        o.window_size_given = true;
     }
     for (const auto& [frame, path] : o.screenshots)
         if (frame < 1 || path.empty()) {
@@ -104,8 +112,13 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
             return engine::kConsoleBadInput;
         }
     o.fixed_dt = dt_opt->count() > 0;
-    if (o.headless && o.input == "window") {
-        std::cout << "error: --input window plays in the window: leave out --headless\n";
+    if (o.headless && !o.input.empty() && o.input != "direct") {
+        std::cout << "error: --input " << o.input << " plays in the window: leave out --headless\n";
+        return engine::kConsoleBadInput;
+    }
+    if (!o.record_audio.empty() && !o.headless) {
+        // A window plays to the sound card; a recording is made without one.
+        std::cout << "error: --record-audio needs --headless\n";
         return engine::kConsoleBadInput;
     }
     if (seed_opt->count()) o.seed = seed;

@@ -19,6 +19,9 @@ struct AppOptions {
     bool offline = false;
     std::string platform = "desktop";  // desktop or android
     std::optional<std::uint64_t> seed;
+    // Records the game's sound (OpenAL's loopback device, no sound card) as a WAV file, with
+    // FILE.cues listing every sound as it began; headless runs only (the autopilot too).
+    std::string record_audio;
 
     // The autopilot (--autoplay): plays the chosen levels through the on-screen buttons and the
     // player's inputs, then prints a table of the results.
@@ -26,17 +29,21 @@ struct AppOptions {
     int autoplay_first = 0;  // first level index to play
     int autoplay_last = -1;  // last level index (-1: the game's last level)
     std::string difficulty = "Medium";
-    // How the autopilot plays: "direct" (buttons pressed, the player's inputs set; headless) or
-    // "window" (mouse and key events at the window's pixels). "" means the mode's own.
+    // How the autopilot plays: "direct" (buttons pressed, the player's inputs set; headless),
+    // "window" (mouse and key events at the window's pixels), "keyboard" (the menus with keys
+    // alone, the play as "window") or "gamepad" (everything with a virtual gamepad). "" means
+    // the mode's own.
     std::string input;
 
     // The window (ignored with --headless).
     bool fullscreen = false;
     int window_width = 1280;
     int window_height = 720;
+    bool window_size_given = false;  // --size was given (else the player's settings say)
     std::vector<std::pair<int, std::string>> screenshots;  // (frame from 1, PNG path)
     int bench_frames = 0;                                  // > 0: time that many frames, then end
     int describe_every = 0;  // > 0: print what the window shows every that many frames
+    std::string quality;  // low, medium or high: saved as the graphics preset ("" keeps it)
 };
 
 /// Parses the command line into options. Returns nullopt to go on, or the exit status to end

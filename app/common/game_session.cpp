@@ -9,6 +9,8 @@
 
 #include "app/install/build_info.hpp"
 #include "app/install/install_layout.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/audio/audio_settings.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
@@ -19,8 +21,10 @@
 #include "engine/platform/platform.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/store/store.hpp"
+#include "frontend/audio_output.hpp"
 #include "game/ads/AdIDs.hpp"
 #include "game/ads/game_settings.hpp"
+#include "game/controls/player_settings.hpp"
 #include "game/objectives/game_random.hpp"
 
 namespace app {
@@ -33,6 +37,16 @@ std::string utc_timestamp() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return buf;
+}
+
+/// The user's cache folder for the game: $XDG_CACHE_HOME/ridgeline, else ~/.cache/ridgeline
+/// (a relative path in either is ignored, as the XDG rules say); "" when there is none.
+std::string cache_dir() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/ridgeline";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/ridgeline";
+    return "";
 }
 
 }  // namespace
@@ -55,9 +69,24 @@ GameSession::~GameSession() {
     // (the process-wide tables are torn down in no fixed order after main returns).
     for (engine::Object* o : engine::runtime().roots()) o->set_survives_load(false);
     engine::runtime().clear_scene();
+    finish_recording();
     engine::remove_log_sink(log_sink_);
     engine::remove_platform_sink(platform_sink_);
     engine::runtime().hooks().after_update = nullptr;
+}
+
+void GameSession::finish_recording() {
+    if (!recorder_) return;
+    engine::runtime().hooks().render = nullptr;
+    std::string why;
+    if (!recorder_->write_wav(record_path_, why) ||
+        !recorder_->write_cues(record_path_ + ".cues", why))
+        out_ << "error: " << why << "\n";
+    else
+        out_ << "platform: recorded " << recorder_->seconds() << " s of sound to " << record_path_
+             << "\n";
+    out_ << std::flush;
+    recorder_.reset();
 }
 
 void GameSession::write_log_file(const std::string& line) {
@@ -80,6 +109,10 @@ std::optional<int> GameSession::start(const AppOptions& o) {
         write_log_file(version_line("ridgeline"));
         engine::set_store(engine::open_store_file(data_dir_ + "/store.sqlite"));
     }
+    engine::load_audio_volumes(engine::store());
+
+    // The player's settings (controls, keys, the window) as the last run left them.
+    load_player_settings(engine::store());
 
     engine::set_offline(o.offline);
     if (o.seed) {
@@ -98,6 +131,9 @@ std::optional<int> GameSession::start(const AppOptions& o) {
 
     try {
         engine::runtime().set_content_dir(o.content_dir);
+        // The content check's result and the parsed files are kept between launches.
+        const std::string cache = cache_dir();
+        engine::runtime().set_content_cache(cache.empty() ? "" : cache + "/content");
         engine::runtime().validate_content();
     } catch (const engine::ContentError& e) {
         out_ << "error: " << e.what() << "\n" << std::flush;
@@ -113,6 +149,20 @@ std::optional<int> GameSession::start(const AppOptions& o) {
     }
     engine::runtime().hooks().after_update = [] { engine::Http::instance().poll(); };
     engine::Physics::install();
+    if (!o.record_audio.empty()) {
+        std::string why;
+        recorder_ = frontend::AudioRecorder::open(why);
+        if (!recorder_) {
+            out_ << "error: cannot record sound: " << why << "\n" << std::flush;
+            return engine::kConsoleBadInput;
+        }
+        record_path_ = o.record_audio;
+        // Each frame's sound, as long as the frame took in real time.
+        engine::runtime().hooks().render = [rec = recorder_.get()] {
+            engine::audio_frame(engine::runtime().real_time());
+            rec->advance(engine::runtime().unscaled_delta_time());
+        };
+    }
     return std::nullopt;
 }
 

@@ -10,9 +10,12 @@
 #include "app/autopilot/hands.hpp"
 #include "app/common/game_session.hpp"
 #include "app/common/headless_runner.hpp"
+#include "app/common/window_commands.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/platform/display.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/render/quality.hpp"
 #include "frontend/frame_stats.hpp"
 #include "frontend/game_window.hpp"
 
@@ -106,16 +109,17 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     settings.describe_every = o.describe_every;
     // A benchmark counts frames as fast as they come, each part finished before the next; a
     // fixed frame time runs them as fast as they come too.
-    settings.vsync = o.bench_frames == 0 && !o.fixed_dt;
+    settings.keep_vsync = o.bench_frames > 0 || o.fixed_dt;
+    settings.vsync = !settings.keep_vsync;
     settings.finish_each_part = o.bench_frames > 0;
     std::string why;
     auto window = frontend::GameWindow::open(settings, why);
     if (!window) {
         // Without a display the game still shows itself working: a script runs headless, and
         // a plain start plays level 0 by itself.
-        if (o.autoplay && o.input == "window") {
-            out << "error: --input window needs the game's window, and there is none (" << why
-                << ")\n"
+        if (o.autoplay && !o.input.empty() && o.input != "direct") {
+            out << "error: --input " << o.input << " needs the game's window, and there is none ("
+                << why << ")\n"
                 << std::flush;
             return engine::kConsoleBadInput;
         }
@@ -145,7 +149,11 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     if (o.bench_frames > 0) window->renderer().enable_pass_timing(true);
     GameSession session(out);
     if (auto status = session.start(o)) return *status;
+    // The session has read the player's settings: the window takes their display on its first
+    // frame, unless the command line chose the window's shape.
+    if (o.window_size_given || o.fullscreen) window->keep_display_as_opened();
     engine::Platform::set_windowed(true);
+    if (!o.quality.empty()) engine::save_graphics_preset(o.quality);
     WindowHooks hooks(*window);
     auto print_messages = [&] {
         for (const std::string& m : window->take_messages()) out << m << "\n" << std::flush;
@@ -162,7 +170,10 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
             print_messages();
             return !should_stop(*window);
         };
-        auto hands = o.input == "direct" ? direct_hands() : window_hands(*window, step);
+        auto hands = o.input == "direct"     ? direct_hands()
+                     : o.input == "keyboard" ? keyboard_hands(*window, step)
+                     : o.input == "gamepad"  ? gamepad_hands(*window, step, out)
+                                             : window_hands(*window, step);
         const int status = run_autoplay(o, out, step, *hands);
         out.flush();
         return status;
@@ -174,11 +185,13 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
         // A script in the window can take pictures of what it reaches.
         frontend::GameWindow* shown = window.get();
         engine::Console::add_command(
-            "screenshot", [shown, dt = o.dt](const engine::Console::Args& args, std::ostream&, int) {
+            "screenshot",
+            [shown, dt = o.dt](const engine::Console::Args& args, std::ostream&, int) {
                 if (args.size() != 1) throw engine::ScriptError("screenshot needs a file path");
                 shown->request_screenshot(args[0]);
                 engine::runtime().step(dt);
             });
+        WindowCommands commands(*window, o.dt);
         engine::Console console(out, o.dt);
         console.set_quit_check([&window]() -> std::optional<int> {
             if (engine::Platform::quit_requested()) return engine::Platform::exit_code();

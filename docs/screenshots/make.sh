@@ -41,6 +41,7 @@ run() {
 # every SIZE OUT: every screen at one size.
 every() {
     run "$1" menus.rsc "$2"
+    run "$1" settings.rsc "$2"
     run "$1" level.rsc "$2"
     run "$1" page_android.rsc "$2" --platform android
 }
@@ -61,10 +62,13 @@ trap 'rm -rf "$tmp"' EXIT
 for size in 1280x720 800x600 2560x1080; do
     every "$size" "$tmp"
 done
+run 1280x720 shot.rsc "$tmp"
 keep=(consent_1280x720 title_1280x720 main_menu_1280x720 levels_1280x720 level_page_1280x720
       play_1280x720 instructions_1280x720 hud_1280x720 paused_1280x720 success_1280x720
       hud_android_1280x720 main_menu_800x600 hud_800x600 failed_800x600 hud_2560x1080
-      time_up_2560x1080)
+      time_up_2560x1080 shot_tracer_1280x720 impact_dust_1280x720 bullet_flight_1280x720
+      bullet_impact_1280x720 settings_screen_1280x720 settings_keys_1280x720
+      settings_screen_800x600 settings_display_800x600 settings_sound_800x600)
 for name in "${keep[@]}"; do
     cp "$tmp/$name.png" "$here/screens/$name.png"
 done

@@ -13,7 +13,6 @@ step 360
 hit Groups/G0/Stag1 1000
 hit Groups/G0/Stag2 1000
 step 360
-hit Groups/G0/OldStag 30
 aim Groups/G0/OldStag
 zoom
 step 60

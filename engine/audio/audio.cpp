@@ -2,8 +2,10 @@
 #include "engine/audio/audio.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/runtime.hpp"
+#include "engine/render/camera.hpp"
 
 namespace engine {
 
@@ -19,6 +21,38 @@ double now() {
     return runtime().real_time();
 }
 }  // namespace
+
+const char* bus_name(AudioBus bus) {
+    switch (bus) {
+        case AudioBus::Ambience: return "ambience";
+        case AudioBus::Interface: return "interface";
+        default: return "effects";
+    }
+}
+
+std::optional<AudioBus> bus_from_name(std::string_view name) {
+    for (AudioBus b : {AudioBus::Effects, AudioBus::Ambience, AudioBus::Interface})
+        if (name == bus_name(b)) return b;
+    return std::nullopt;
+}
+
+float AudioFalloff::gain_at(float d) const {
+    const float ref = std::max(reference, 1e-3f);
+    const float dist = std::clamp(d, ref, std::max(max_distance, ref));
+    return ref / (ref + std::max(rolloff, 0.0f) * (dist - ref));
+}
+
+double Voice::span() const {
+    if (!clip) return 0.0;
+    if (loop) return std::numeric_limits<double>::infinity();
+    return static_cast<double>(std::max(delay, 0.0f)) +
+           static_cast<double>(clip->length()) / static_cast<double>(std::max(pitch, 1e-3f));
+}
+
+void AudioMixer::set_listener(Vec3 position, Quat rotation) {
+    listener_pos_ = position;
+    listener_rot_ = rotation;
+}
 
 AudioMixer& AudioMixer::get() {
     return *installed();
@@ -55,8 +89,9 @@ namespace {
 bool sounding(const Voice& v, double started, double at) {
     if (!v.clip) return false;
     if (v.loop) return v.clip->length() > 0.0f;
-    // A small tolerance so a clip of exactly n frames ends on frame n, not n + 1.
-    return at - started < static_cast<double>(v.clip->length()) - 1e-6;
+    // A small tolerance so a clip of exactly n frames ends on frame n, not n + 1. A delayed
+    // voice counts from its play call: it is on its way.
+    return at - started < v.span() - 1e-6;
 }
 }  // namespace
 
@@ -97,8 +132,9 @@ void AudioSource::play() {
     if (main_voice_) m.stop(main_voice_);
     main_voice_ = 0;
     if (!clip) return;
-    main_voice_ =
-        m.play(Voice{clip, effective_volume(1.0f), loop, spatial, object().position()}, now());
+    main_voice_ = m.play(
+        Voice{clip, effective_volume(1.0f), loop, spatial, object().position(), 0.0f, pitch},
+        now());
     sent_volume_ = volume;
     sent_mute_ = mute;
 }
@@ -114,7 +150,8 @@ void AudioSource::stop() {
 void AudioSource::play_one_shot(const AudioClipRef& c, float volume_scale) {
     if (!c || !is_active_and_enabled()) return;
     const VoiceId v = AudioMixer::get().play(
-        Voice{c, effective_volume(volume_scale), false, spatial, object().position()}, now());
+        Voice{c, effective_volume(volume_scale), false, spatial, object().position(), 0.0f, pitch},
+        now());
     one_shots_.emplace_back(v, volume_scale);
 }
 
@@ -135,9 +172,50 @@ void AudioSource::set_clip(AudioClipRef c) {
 }
 
 VoiceId AudioSource::play_clip_at_point(const AudioClipRef& c, Vec3 position, float volume) {
-    if (!c) return 0;
-    return AudioMixer::get().play(Voice{c, std::clamp(volume, 0.0f, 1.0f), false, true, position},
+    return play_sound_at(c, position, volume);
+}
+
+VoiceId play_sound_at(const AudioClipRef& clip, Vec3 position, float volume, float delay,
+                      float pitch) {
+    if (!clip) return 0;
+    return AudioMixer::get().play(Voice{clip, std::clamp(volume, 0.0f, 1.0f), false, true,
+                                        position, std::max(delay, 0.0f), pitch},
                                   now());
+}
+
+float sound_travel_time(Vec3 point) {
+    return glm::length(point - AudioMixer::get().listener_position()) / kSpeedOfSound;
+}
+
+namespace {
+
+// The camera the picture is seen through: the highest enabled one that sees every layer (one
+// with a narrower mask only overlays, as a rifle camera would).
+Camera* view_camera() {
+    Camera* best = nullptr;
+    for (Camera* c : Camera::all_enabled())
+        if (c->culling_mask == LayerMask::everything()) best = c;
+    if (!best) {
+        auto all = Camera::all_enabled();
+        if (!all.empty()) best = all.back();
+    }
+    return best;
+}
+
+}  // namespace
+
+void audio_frame(double at) {
+    AudioMixer& m = AudioMixer::get();
+    Object* ear = nullptr;
+    for (AudioListener* l : runtime().find_components<AudioListener>(false))
+        if (l->is_active_and_enabled()) {
+            ear = &l->object();
+            break;
+        }
+    if (!ear)
+        if (Camera* cam = view_camera()) ear = &cam->object();
+    if (ear) m.set_listener(ear->position(), ear->rotation());
+    m.mix(at);
 }
 
 void AudioSource::on_enable() {
@@ -180,12 +258,9 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
     t.field("play_on_awake", &AudioSource::play_on_awake);
     t.field("mute", &AudioSource::mute);
     t.field("spatial", &AudioSource::spatial);
+    t.field("pitch", &AudioSource::pitch);
     t.op("play", &AudioSource::play_op);
     t.op("stop", &AudioSource::stop_op);
-}
-
-void AudioListener::on_late_update() {
-    AudioMixer::get().set_listener(object().position(), object().rotation());
 }
 
 ENGINE_REGISTER_COMPONENT(AudioSource)

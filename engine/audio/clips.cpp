@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/audio/audio.hpp"
+#include "engine/audio/synth.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/recipe_cache.hpp"
 #include "engine/core/runtime.hpp"
@@ -15,16 +16,36 @@
 namespace engine {
 
 float AudioClip::length() const {
-    return sample_rate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sample_rate)
-                           : 0.0f;
+    return sample_rate > 0 ? static_cast<float>(frames_) / static_cast<float>(sample_rate) : 0.0f;
+}
+
+const std::vector<float>& AudioClip::samples() const {
+    std::call_once(once_, [this] {
+        if (make_) {
+            samples_ = make_();
+            samples_.resize(frames_, 0.0f);
+            make_ = nullptr;
+        }
+        made_.store(true);
+    });
+    return samples_;
 }
 
 std::shared_ptr<AudioClip> AudioClip::create(std::string name, int sample_rate,
                                              std::vector<float> samples) {
+    const std::size_t frames = samples.size();
+    return deferred(std::move(name), sample_rate, frames,
+                    [s = std::move(samples)]() mutable { return std::move(s); });
+}
+
+std::shared_ptr<AudioClip> AudioClip::deferred(std::string name, int sample_rate,
+                                               std::size_t frames,
+                                               std::function<std::vector<float>()> make) {
     auto c = std::make_shared<AudioClip>();
     c->name = std::move(name);
     c->sample_rate = sample_rate;
-    c->samples = std::move(samples);
+    c->frames_ = frames;
+    c->make_ = std::move(make);
     return c;
 }
 
@@ -101,6 +122,74 @@ std::vector<float> floats(const Data& recipe, const char* key) {
     return out;
 }
 
+/// The single-voice recipe types, checked when read and made later.
+struct Simple {
+    std::string type;
+    Common c;
+    std::uint32_t seed = 1;
+    float keep = 0.0f;    // lowpass 0..1: how much each sample keeps of the previous
+    float wobble = 0.0f;  // slow swell, in Hz
+    bool has_decay = false;
+    float from = 440.0f, to = 440.0f;
+    std::vector<float> freqs;
+    float note = 0.1f;
+
+    std::vector<float> make() const {
+        Common k = c;
+        const size_t n = k.count();
+        std::vector<float> out(n, 0.0f);
+        const float dt = 1.0f / static_cast<float>(k.rate);
+        if (type == "noise_burst" || type == "noise_loop") {
+            Noise noise(seed);
+            if (type == "noise_loop") {
+                k.attack = k.release = 0.0f;  // seamless ends
+            } else if (!has_decay) {
+                k.decay = 10.0f;
+            }
+            float y = 0.0f;
+            for (size_t i = 0; i < n; ++i) {
+                const float t = static_cast<float>(i) * dt;
+                y = keep * y + (1.0f - keep) * noise.next();
+                float g = k.envelope(t);
+                if (wobble > 0.0f) g *= 0.65f + 0.35f * std::sin(2.0f * kPi * wobble * t);
+                out[i] = y * g;
+            }
+            // Low-passed noise is quieter; bring its peak back to the asked volume.
+            float peak = 0.0f;
+            for (float s : out) peak = std::max(peak, std::fabs(s));
+            if (peak > 0.0f && keep > 0.0f)
+                for (float& s : out) s *= k.volume / peak;
+        } else if (type == "tone" || type == "sweep") {
+            float phase = 0.0f;
+            for (size_t i = 0; i < n; ++i) {
+                const float t = static_cast<float>(i) * dt;
+                out[i] = wave(k.wave, phase) * k.envelope(t);
+                phase += (from + (to - from) * (t / k.duration)) * dt;
+            }
+        } else if (type == "chord") {
+            const float share = 1.0f / static_cast<float>(freqs.size());
+            for (size_t i = 0; i < n; ++i) {
+                const float t = static_cast<float>(i) * dt;
+                float s = 0.0f;
+                for (float f : freqs) s += wave(k.wave, f * t);
+                out[i] = s * share * k.envelope(t);
+            }
+        } else {  // arpeggio: notes one after another, each with its own short envelope
+            Common each = k;
+            each.duration = note;
+            for (size_t i = 0; i < n; ++i) {
+                const float t = static_cast<float>(i) * dt;
+                const auto j = std::min(freqs.size() - 1, static_cast<size_t>(t / note));
+                const float local = t - static_cast<float>(j) * note;
+                const bool last = j + 1 == freqs.size();
+                out[i] = wave(k.wave, freqs[j] * local) * (last ? k.envelope(t) : each.envelope(local));
+            }
+        }
+        for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
+        return out;
+    }
+};
+
 RecipeCache<AudioClip>& clips() {
     static RecipeCache<AudioClip> cache("sounds", "sound", make_clip_from_recipe);
     return cache;
@@ -110,9 +199,10 @@ RecipeCache<AudioClip>& clips() {
 
 AudioClipRef make_clip_from_recipe(const Data& recipe, const std::string& name) {
     if (!recipe.is_map()) recipe.fail("a sound recipe is a map");
-    check_keys(recipe,
-               {"type", "sample_rate", "duration", "volume", "attack", "release", "decay", "wave",
-                "freq", "from", "to", "freqs", "note", "seed", "lowpass", "wobble"});
+    check_keys(recipe, {"type", "sample_rate", "duration", "volume", "attack", "release", "decay",
+                        "wave", "freq", "from", "to", "freqs", "note", "seed", "lowpass",
+                        "wobble", "layers", "loop", "crossfade", "peak", "bus", "distance",
+                        "rolloff"});
     const std::string type = value_or<std::string>(recipe, "type", "");
     Common c;
     c.rate = value_or(recipe, "sample_rate", 22050);
@@ -124,72 +214,47 @@ AudioClipRef make_clip_from_recipe(const Data& recipe, const std::string& name) 
     c.release = value_or(recipe, "release", 0.02f);
     c.decay = value_or(recipe, "decay", 0.0f);
     c.wave = value_or<std::string>(recipe, "wave", "sine");
-    const size_t n = c.count();
-    std::vector<float> out(n, 0.0f);
-    const float dt = 1.0f / static_cast<float>(c.rate);
+    const std::string bus = value_or<std::string>(recipe, "bus", "effects");
+    const std::optional<AudioBus> b = bus_from_name(bus);
+    if (!b) recipe.fail("bus must be effects, ambience or interface");
+    AudioFalloff falloff;
+    falloff.reference = value_or(recipe, "distance", falloff.reference);
+    falloff.rolloff = value_or(recipe, "rolloff", falloff.rolloff);
+    if (!(falloff.reference > 0.0f)) recipe.fail("distance must be positive");
+    if (falloff.rolloff < 0.0f) recipe.fail("rolloff must not be negative");
 
-    if (type == "noise_burst" || type == "noise_loop") {
-        Noise noise(static_cast<std::uint32_t>(value_or(recipe, "seed", 1)));
-        // lowpass 0..1: how much each sample keeps of the previous (0 = white noise).
-        const float keep = std::clamp(value_or(recipe, "lowpass", 0.0f), 0.0f, 0.999f);
-        const float wobble = value_or(recipe, "wobble", 0.0f);  // slow swell, in Hz
-        if (type == "noise_loop") {
-            c.attack = c.release = 0.0f;  // seamless ends
-        } else if (!recipe.find("decay")) {
-            c.decay = 10.0f;
-        }
-        float y = 0.0f;
-        for (size_t i = 0; i < n; ++i) {
-            const float t = static_cast<float>(i) * dt;
-            y = keep * y + (1.0f - keep) * noise.next();
-            float g = c.envelope(t);
-            if (wobble > 0.0f) g *= 0.65f + 0.35f * std::sin(2.0f * kPi * wobble * t);
-            out[i] = y * g;
-        }
-        // Low-passed noise is quieter; bring its peak back to the asked volume.
-        float peak = 0.0f;
-        for (float s : out) peak = std::max(peak, std::fabs(s));
-        if (peak > 0.0f && keep > 0.0f)
-            for (float& s : out) s *= c.volume / peak;
-    } else if (type == "tone" || type == "sweep") {
-        const float from =
-            type == "tone" ? value_or(recipe, "freq", 440.0f) : value_or(recipe, "from", 880.0f);
-        const float to = type == "tone" ? from : value_or(recipe, "to", 220.0f);
-        float phase = 0.0f;
-        for (size_t i = 0; i < n; ++i) {
-            const float t = static_cast<float>(i) * dt;
-            out[i] = wave(c.wave, phase) * c.envelope(t);
-            phase += (from + (to - from) * (t / c.duration)) * dt;
-        }
-    } else if (type == "chord") {
-        const std::vector<float> freqs = floats(recipe, "freqs");
-        const float share = 1.0f / static_cast<float>(freqs.size());
-        for (size_t i = 0; i < n; ++i) {
-            const float t = static_cast<float>(i) * dt;
-            float s = 0.0f;
-            for (float f : freqs) s += wave(c.wave, f * t);
-            out[i] = s * share * c.envelope(t);
-        }
-    } else if (type == "arpeggio") {
-        // Notes one after another, each `note` seconds long with its own short envelope.
-        const std::vector<float> freqs = floats(recipe, "freqs");
-        const float note = value_or(recipe, "note", c.duration / static_cast<float>(freqs.size()));
-        if (!(note > 0.0f)) recipe.fail("note must be positive");
-        Common each = c;
-        each.duration = note;
-        for (size_t i = 0; i < n; ++i) {
-            const float t = static_cast<float>(i) * dt;
-            const auto k = std::min(freqs.size() - 1, static_cast<size_t>(t / note));
-            const float local = t - static_cast<float>(k) * note;
-            const bool last = k + 1 == freqs.size();
-            out[i] = wave(c.wave, freqs[k] * local) * (last ? c.envelope(t) : each.envelope(local));
-        }
+    std::function<std::vector<float>()> make;
+    if (type == "layers") {
+        make = synth::plan_layers(recipe, c.rate, c.count());
     } else {
-        recipe.fail("unknown sound type '" + type +
-                    "' (noise_burst, noise_loop, tone, sweep, chord, arpeggio)");
+        if (type != "noise_burst" && type != "noise_loop" && type != "tone" && type != "sweep" &&
+            type != "chord" && type != "arpeggio")
+            recipe.fail("unknown sound type '" + type +
+                        "' (layers, noise_burst, noise_loop, tone, sweep, chord, arpeggio)");
+        Simple simple;
+        simple.type = type;
+        simple.c = c;
+        simple.seed = static_cast<std::uint32_t>(value_or(recipe, "seed", 1));
+        simple.keep = std::clamp(value_or(recipe, "lowpass", 0.0f), 0.0f, 0.999f);
+        simple.wobble = value_or(recipe, "wobble", 0.0f);
+        simple.has_decay = recipe.find("decay") != nullptr;
+        if (type == "tone") {
+            simple.from = simple.to = value_or(recipe, "freq", 440.0f);
+        } else if (type == "sweep") {
+            simple.from = value_or(recipe, "from", 880.0f);
+            simple.to = value_or(recipe, "to", 220.0f);
+        } else if (type == "chord" || type == "arpeggio") {
+            simple.freqs = floats(recipe, "freqs");
+            simple.note =
+                value_or(recipe, "note", c.duration / static_cast<float>(simple.freqs.size()));
+            if (type == "arpeggio" && !(simple.note > 0.0f)) recipe.fail("note must be positive");
+        }
+        make = [simple] { return simple.make(); };
     }
-    for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
-    return AudioClip::create(name, c.rate, std::move(out));
+    AudioClipRef clip = AudioClip::deferred(name, c.rate, c.count(), std::move(make));
+    clip->bus = *b;
+    clip->falloff = falloff;
+    return clip;
 }
 
 AudioClipRef load_audio_clip(std::string_view name) { return clips().load(name); }

@@ -43,6 +43,8 @@ Name Name::find(std::string_view text) {
     return n;
 }
 
-const std::string& Name::text() const { return table().texts[id_]; }
+const std::string& Name::text() const {
+    return table().texts[id_];
+}
 
 }  // namespace engine

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Name {
-public:
+  public:
     /// The empty name.
     Name() = default;
     /// The name of text, interned on first use (a literal converts: invoke("OnFail", 1.5f)).
@@ -31,7 +31,7 @@ public:
     bool operator==(const Name&) const = default;
     auto operator<=>(const Name&) const = default;
 
-private:
+  private:
     std::uint32_t id_ = 0;
 };
 

@@ -783,6 +783,8 @@ void Runtime::reset_for_tests() {
     impl_->template_cache.clear();
     impl_->start_queue.clear();
     for (PassList& p : impl_->passes) p.clear();
+    impl_->content_cache.reset();
+    impl_->parsed_keys.clear();
     pending_scene_.clear();
     time_scale_ = 1.0f;
     delta_time_ = real_delta_ = 0.0f;

@@ -57,8 +57,12 @@ public:
     const std::string& content_dir() const { return content_dir_; }
     const std::vector<SceneEntry>& build_list() const { return build_list_; }
     /// Parses every scene and template of the build list and checks every class, field and
-    /// reference; throws ContentError on the first problem.
+    /// reference; throws ContentError on the first problem. With a content cache, a content
+    /// set that passed under this build before is not checked again.
     void validate_content();
+    /// Keeps parsed content files, and which content sets passed the check, in the folder dir
+    /// (dir empty: no cache). build_key names the build (empty: default_build_key()).
+    void set_content_cache(const std::string& dir, const std::string& build_key = "");
 
     // --- scenes --------------------------------------------------------------------------
     /// Asks for a scene load at the end of the current frame (the last request wins).
@@ -154,6 +158,9 @@ public:
     bool call_op(Component& c, std::string_view op, const OpArg& arg = {});
 
     // --- internals used by engine/core itself ---------------------------------------------
+    /// The parsed form of the content file at rel (relative to the content folder) holding
+    /// bytes: from the content cache when it has it, else parsed (and kept there).
+    Data parse_content(const std::string& rel, const std::string& bytes);
     bool impl_building() const;
     void register_component(Component& c);
     void add_root_object(Object& o);
@@ -194,6 +201,8 @@ private:
     void check_template_builds(const std::vector<std::string>& names);
     void apply_components(const Data& list, Object& o, class BuildScope& scope, bool overriding);
     void build_scene(const Data& doc, const std::string& name, int index);
+    /// The full content check (validate_content without the cache).
+    void check_content();
 
     std::unique_ptr<Impl> impl_;
     FrameHooks hooks_;

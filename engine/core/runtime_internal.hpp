@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/content_cache.hpp"
 #include "engine/core/data.hpp"
 #include "engine/core/name.hpp"
 #include "engine/core/object.hpp"
@@ -183,6 +184,10 @@ struct Runtime::Impl {
     int building = 0;  // > 0 while a scene or copy is being built: no lifecycle steps yet
     PassList passes[kPassCount];
     std::uint64_t roots_version = 0;  // moves whenever a root is removed
+    // The content cache (nullptr: none), and the digest of each content file parsed since the
+    // content folder was set, by label ("content/scenes/x.yaml").
+    std::unique_ptr<ContentCache> content_cache;
+    std::map<std::string, Digest, std::less<>> parsed_keys;
     // Scene files parsed by validate_content(), by file, for the loads that follow.
     std::map<std::string, std::shared_ptr<const Data>, std::less<>> scene_cache;
 };

@@ -209,7 +209,7 @@ const Data& Runtime::template_data(const std::string& name, const Data* where) {
         if (where) where->fail("template '" + name + "': cannot read " + rel + ": " + file.error);
         throw ContentError("content/" + rel, 0, "cannot read file: " + file.error);
     }
-    Data d = Data::parse_text(file.bytes, "content/" + rel);
+    Data d = parse_content(rel, file.bytes);
     return impl_->template_cache.emplace(name, std::move(d)).first->second;
 }
 
@@ -385,9 +385,12 @@ void Runtime::set_content_dir(const std::string& dir) {
     content_dir_ = dir;
     impl_->template_cache.clear();
     impl_->scene_cache.clear();
+    impl_->parsed_keys.clear();
     build_list_.clear();
     const std::string path = dir + "/build.yaml";
-    Data doc = Data::parse_file(path, "content/build.yaml");
+    FileRead file = read_regular_file(path);
+    if (!file.ok) throw ContentError("content/build.yaml", 0, "cannot read file: " + file.error);
+    Data doc = parse_content("build.yaml", file.bytes);
     const Data* scenes = doc.find("scenes");
     if (!scenes || !scenes->is_list()) doc.fail("build.yaml needs a 'scenes' list");
     for (const Data& s : scenes->items) {
@@ -401,12 +404,12 @@ namespace {
 
 // A scene file of the build list; a file that cannot be read is reported at the build list's
 // line that names it.
-std::shared_ptr<const Data> read_scene_file(const std::string& content_dir, const SceneEntry& e) {
-    FileRead file = read_regular_file(content_dir + "/" + e.file);
+std::shared_ptr<const Data> read_scene_file(Runtime& rt, const SceneEntry& e) {
+    FileRead file = read_regular_file(rt.content_dir() + "/" + e.file);
     if (!file.ok)
         throw ContentError("content/build.yaml", e.line,
                            "scene '" + e.name + "': cannot read " + e.file + ": " + file.error);
-    return std::make_shared<const Data>(Data::parse_text(file.bytes, "content/" + e.file));
+    return std::make_shared<const Data>(rt.parse_content(e.file, file.bytes));
 }
 
 }  // namespace
@@ -435,7 +438,7 @@ void Runtime::load_scene_now(std::string_view name) {
     if (auto it = impl_->scene_cache.find(e.file); it != impl_->scene_cache.end()) {
         doc = it->second;
     } else {
-        doc = read_scene_file(content_dir_, e);
+        doc = read_scene_file(*this, e);
     }
     clear_scene();
     build_scene(*doc, e.name, index);
@@ -447,10 +450,10 @@ void Runtime::load_scene_file_now(const std::string& path, const std::string& na
     build_scene(doc, name, -1);
 }
 
-void Runtime::validate_content() {
+void Runtime::check_content() {
     // Build every scene once, with no lifecycle steps, and throw away the result.
     for (const SceneEntry& e : build_list_) {
-        auto parsed = read_scene_file(content_dir_, e);
+        auto parsed = read_scene_file(*this, e);
         impl_->scene_cache[e.file] = parsed;
         const Data& doc = *parsed;
         // The same checks as a real load, so that content that passes here also loads.

@@ -55,9 +55,13 @@ struct QueryFilter {
         // object or a descendant is skipped whole, before Bullet looks at its shape.
         if (ignore) {
             const Entry* e = entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            if (e && (e->object_id == ignore->id() ||
-                      within(static_cast<Object*>(handles::lookup(e->object_id, handles::Kind::Object)),
-                             ignore)))
+            if (!e) return true;
+            if (e->object_id == ignore->id()) return false;
+            // Only an object with children has descendants to look for (and looking means
+            // reaching into every other object the ray passes).
+            if (!ignore->children().empty() &&
+                within(static_cast<Object*>(handles::lookup(e->object_id, handles::Kind::Object)),
+                       ignore))
                 return false;
         }
         return true;

@@ -67,7 +67,9 @@ void RagdollRig::build() {
         const Mat4 at = body_frame(b, b.bind);
         o.set_local_position(Vec3(at[3]));
         o.set_local_rotation(glm::quat_cast(glm::mat3(at)));
+        // Off while the body lives: its bones cost the physics nothing until they are needed.
         auto* body = o.add_component<Rigidbody>();
+        body->set_enabled(false);
         body->mass = std::max(mass * std::max(b.def.mass, 0.0f) / total, 0.05f);
         body->angular_drag = 0.8f;
         body->drag = 0.05f;
@@ -84,6 +86,7 @@ void RagdollRig::build() {
         while (up >= 0 && !s.bone(up).def.ragdoll) up = s.bone(up).parent;
         if (up >= 0 && body_of[static_cast<std::size_t>(up)]) {
             auto* joint = o.add_component<Joint>();
+            joint->set_enabled(false);
             joint->connected = body_of[static_cast<std::size_t>(up)]->ref();
             joint->anchor = Vec3(0.0f, -b.length * 0.5f, 0.0f);  // the bone's head
             joint->swing_limit = b.def.swing;
@@ -100,6 +103,9 @@ void RagdollRig::build() {
 void RagdollRig::pose_bones() {
     const Rig* r = rig();
     if (!r) return;
+    awake_ = true;
+    settled_ = false;
+    limp_for_ = still_for_ = 0.0f;
     const std::vector<Mat4> model = posed_bones(*r, pose_input_of(object(), role));
     for (std::size_t k = 0; k < bones_.size(); ++k) {
         Object* o = bones_[k].get();
@@ -108,6 +114,9 @@ void RagdollRig::pose_bones() {
         const Mat4 m = body_frame(r->skeleton().bones()[i], model[i]);
         o->set_local_position(Vec3(m[3]));
         o->set_local_rotation(glm::quat_cast(glm::mat3(m)));
+        // The bones join the world, still kinematic: the caller turns them limp.
+        if (auto* body = o->get_component<Rigidbody>()) body->set_enabled(true);
+        if (auto* joint = o->get_component<Joint>()) joint->set_enabled(true);
     }
 }
 
@@ -135,18 +144,21 @@ void RagdollRig::push(Vec3 point, Vec3 impulse) {
 
 bool RagdollRig::limp() const {
     if (settled_) return true;
+    if (!awake_) return false;
     for (const ObjectRef& bone : bones_)
         if (Object* o = bone.get())
-            if (auto* body = o->get_component<Rigidbody>(); body && !body->is_kinematic) return true;
+            if (auto* body = o->get_component<Rigidbody>(); body && body->enabled() && !body->is_kinematic)
+                return true;
     return false;
 }
 
 void RagdollRig::on_fixed_update() {
+    if (!awake_) return;
     bool dynamic = false;
     float fastest = 0.0f;
     for (const ObjectRef& bone : bones_)
         if (Object* o = bone.get())
-            if (auto* body = o->get_component<Rigidbody>(); body && !body->is_kinematic) {
+            if (auto* body = o->get_component<Rigidbody>(); body && body->enabled() && !body->is_kinematic) {
                 dynamic = true;
                 fastest = std::max(fastest, glm::length(body->velocity()));
             }
@@ -168,14 +180,16 @@ void RagdollRig::settle() {
     for (const ObjectRef& bone : bones_) {
         Object* o = bone.get();
         if (!o) continue;
+        // Kept as it lies, out of the physics.
         if (auto* body = o->get_component<Rigidbody>()) {
-            body->set_velocity(Vec3(0.0f));
-            body->set_angular_velocity(Vec3(0.0f));
             body->set_kinematic(true);
+            body->set_enabled(false);
         }
+        if (auto* joint = o->get_component<Joint>()) joint->set_enabled(false);
         if (auto* capsule = o->get_component<CapsuleCollider>()) capsule->set_enabled(false);
     }
     settled_ = true;
+    awake_ = false;
 }
 
 void RagdollRig::world_bones(std::vector<Mat4>& out) const {

@@ -5,14 +5,15 @@
 // its own, named after the bone and placed at the middle of the bone at rest (its +y along the
 // bone, so that the body's centre of mass is the bone's), with a kinematic Rigidbody (the
 // body's mass shared by the bones' weights), a capsule round the bone (a disabled trigger, as an
-// animated body's bones are) and a Joint at the bone's head to its parent bone. The
-// bones sit on `layer`, the dead-body layer by default, so a fallen body is out of the guns'
-// and the eyes' way. Turning the bones limp (dynamic, solid) is the caller's: the game's
-// ragdoll switch does it, after pose_bones() and before push().
+// animated body's bones are) and a Joint at the bone's head to its parent bone. The bones sit on
+// `layer`, the dead-body layer by default, so a fallen body is out of the guns' and the eyes'
+// way. While the body lives, the bones' Rigidbodies and Joints stay off: they follow the body
+// as plain objects and cost the physics nothing. pose_bones() puts them in the body's pose of
+// the moment and into the world (still kinematic); turning them limp (dynamic, solid) is the
+// caller's: the game's ragdoll switch does it, after pose_bones() and before push().
 //
 // Once limp, the rig watches the bodies: when every bone has come to rest (or after
-// max_seconds), the bodies are frozen where they lie (kinematic again, colliders off) and the
-// body stays as a corpse that costs the physics nothing.
+// max_seconds), the bones are kept where they lie and leave the physics again (a corpse).
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ class RagdollRig : public Component {
     const Rig* rig() const;
 
     /// Places every bone where the body's pose has it now (from the animator of the body this
-    /// rig belongs to, as drawn; headless too).
+    /// rig belongs to, as drawn; headless too) and brings the bones' bodies and joints into the
+    /// world, kinematic until the caller turns them limp.
     void pose_bones();
     /// Pushes a limp body: impulse (newton seconds, world axes) at a world point, half of it on
     /// the bone nearest the point, the rest shared by all the bones by mass.
@@ -68,6 +70,7 @@ class RagdollRig : public Component {
 
     std::vector<ObjectRef> bones_;
     std::vector<int> indices_;
+    bool awake_ = false;  // the bones' bodies are in the world
     bool settled_ = false;
     float limp_for_ = 0.0f;   // scaled seconds since the bones went limp
     float still_for_ = 0.0f;  // scaled seconds every bone has been at rest

@@ -579,6 +579,9 @@ ShapeData PhysicsWorld::build_shape(const Collider& c, bool hull) const {
             auto field = std::make_unique<btHeightfieldTerrainShape>(
                 t.width, t.depth, d.heights.data(), min_h, max_h, 1, false);
             field->setLocalScaling(btVector3(t.cell_size * s.x, s.y, t.cell_size * s.z));
+            // Height bounds per chunk of cells: a ray skips the chunks it passes above or below
+            // instead of testing every triangle under its path (the view ray crosses the ground).
+            field->buildAccelerator();
             d.shape = std::move(field);
             // Bullet centres the grid on its bounds; the object sits at the grid's first corner.
             offset += Vec3((t.width - 1) * t.cell_size * s.x * 0.5f, (min_h + max_h) * 0.5f * s.y,

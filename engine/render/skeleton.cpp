@@ -84,10 +84,14 @@ Quat Skeleton::local_for(int i, Quat parent_model, Quat want) const {
 
 namespace {
 
+// Normalised linear blending: keyframes and blended poses lie close together, where it differs
+// from a slerp by far less than a low-poly body shows, at a fraction of the cost.
 BoneTransform mix(const BoneTransform& a, const BoneTransform& b, float t) {
     Quat qb = b.rotation;
     if (glm::dot(a.rotation, qb) < 0.0f) qb = -qb;
-    return {glm::normalize(glm::slerp(a.rotation, qb, t)), glm::mix(a.translation, b.translation, t)};
+    const Quat q(a.rotation.w + (qb.w - a.rotation.w) * t, a.rotation.x + (qb.x - a.rotation.x) * t,
+                 a.rotation.y + (qb.y - a.rotation.y) * t, a.rotation.z + (qb.z - a.rotation.z) * t);
+    return {glm::normalize(q), a.translation + (b.translation - a.translation) * t};
 }
 
 }  // namespace
@@ -160,7 +164,9 @@ void add_on(Pose& base, const Pose& delta, float w) {
     for (std::size_t i = 0; i < base.size() && i < delta.size(); ++i) {
         Quat d = delta[i].rotation;
         if (glm::dot(d, id) < 0.0f) d = -d;
-        base[i].rotation = glm::normalize(base[i].rotation * glm::slerp(id, d, std::min(w, 1.0f)));
+        const float k = std::min(w, 1.0f);
+        const Quat part = glm::normalize(Quat(1.0f + (d.w - 1.0f) * k, d.x * k, d.y * k, d.z * k));
+        base[i].rotation = glm::normalize(base[i].rotation * part);
         base[i].translation += delta[i].translation * w;
     }
 }

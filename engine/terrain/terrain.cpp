@@ -177,14 +177,10 @@ std::optional<float> GroundFollower::surface_below() const {
     Object& self = object();
     const Vec3 feet = self.position() - Vec3(0.0f, offset, 0.0f);
     const Vec3 from = feet + Vec3(0.0f, step, 0.0f);
+    // Straight down, the nearest surface not our own is the highest one.
     std::optional<float> best;
-    for (const RaycastHit& h : Physics::raycast_all(from, Vec3(0, -1, 0), step + 200.0f, layers)) {
-        const Object* o = h.object.get();
-        bool own = false;
-        for (const Object* p = o; p && !own; p = p->parent()) own = p == &self;
-        if (own || !o) continue;
-        if (!best || h.point.y > *best) best = h.point.y;
-    }
+    if (const auto h = Physics::raycast_ignoring(self, from, Vec3(0, -1, 0), step + 200.0f, layers))
+        best = h->point.y;
     if (!best)
         if (Terrain* t = Terrain::under(feet)) best = t->height_at(feet);
     return best;

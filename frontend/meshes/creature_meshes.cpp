@@ -293,8 +293,8 @@ void tank(Builder& b, const engine::Skeleton& s) {
 void helicopter(Builder& b, const engine::Skeleton& s) {
     const Vec4 body{0.3f, 0.35f, 0.3f, 1.0f};
     b.bone(need(s, "body"));
-    b.ellipsoid(kId, Vec3(0, 1.35f, 0.3f), Vec3(1.0f, 0.95f, 2.1f), 6, 10, body);
-    b.ellipsoid(kId, Vec3(0, 1.5f, 1.55f), Vec3(0.75f, 0.6f, 0.8f), 5, 8, kGlass);  // the cockpit
+    b.ellipsoid(kId, Vec3(0, 1.35f, 0.2f), Vec3(0.95f, 0.9f, 2.2f), 6, 10, body);
+    b.ellipsoid(kId, Vec3(0, 1.55f, 1.65f), Vec3(0.68f, 0.5f, 0.7f), 5, 8, kGlass);  // the cockpit
     b.tube(kId, Vec3(0, 1.7f, -1.4f), Vec3(0, 1.95f, -5.7f), Vec2(0.35f, 0.4f), Vec2(0.12f, 0.16f), 6, body);
     b.box(kId, Vec3(-0.04f, 1.95f, -5.9f), Vec3(0.04f, 2.9f, -5.3f), body);  // the fin
     for (float x : {-0.85f, 0.85f}) {

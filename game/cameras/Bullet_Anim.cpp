@@ -16,6 +16,7 @@ void Bullet_Anim::describe(engine::TypeBuilder<Bullet_Anim>& t) {
     t.field("speedbullet", &Bullet_Anim::speedbullet);
     t.field("position", &Bullet_Anim::position);
     t.field("bullet", &Bullet_Anim::bullet);
+    t.field("hold", &Bullet_Anim::hold);
     t.op("return_to_main_view", &Bullet_Anim::return_to_main_view);
 }
 ENGINE_REGISTER_COMPONENT(Bullet_Anim)
@@ -72,6 +73,8 @@ void Bullet_Anim::on_enable() {
 }
 
 void Bullet_Anim::find_target() {
+    frames_ = 0;
+    has_swept_ = false;
     engine::Object* marker = engine::find_with_tag(tags::hitttposss);
     position = marker ? marker->ref() : engine::ObjectRef();
     if (!marker) abort_flight();
@@ -98,6 +101,7 @@ void Bullet_Anim::abort_flight() {
 
 // 4. Per rendered frame: no frame time, no time scale.
 void Bullet_Anim::on_update() {
+    ++frames_;
     engine::Object& cam = object();
     const engine::Vec3 goal = position->position();
     // 1.-2. The camera looks at the marker and moves toward it.
@@ -106,27 +110,31 @@ void Bullet_Anim::on_update() {
     // 3.-4. The bullet looks at the marker and moves toward it until it arrives.
     engine::Object& b = *bullet;
     b.look_at(goal);
-    if (arrived()) return;
+    if (arrived(b.position() + b.forward() * speedbullet)) return;
     b.translate(engine::kForward * speedbullet, engine::Space::Self);
+    swept_from_ = b.position();
+    has_swept_ = true;
 }
 
-// The bullet sweeps the stretch it is about to cover (contacts come only once per physics
-// step, far fewer than frames at a time scale of 0.1), and lands on the marker when it is
-// within one step of it.
-bool Bullet_Anim::arrived() {
+// The bullet sweeps the whole stretch it covers in a frame, carried by the camera and moving
+// on its own (contacts come only once per physics step, far fewer than frames at a time scale
+// of 0.1), and lands on the marker when the marker is within that stretch.
+bool Bullet_Anim::arrived(engine::Vec3 to) {
     engine::Object& b = *bullet;
-    const engine::Vec3 from = b.position();
-    const engine::Vec3 goal = position->position();
     auto* hitter = b.get_component<LastBulletHitt>();
-    if (!hitter || speedbullet <= 0.0f) return false;
-    for (auto& hit : engine::Physics::raycast_all(from, b.forward(), speedbullet)) {
-        engine::Object* o = hit.object.get();
-        if (!o || !LastBulletHitt::counts(*o)) continue;
-        b.set_position(hit.point);
-        hitter->impact(*o, hit.point);
-        return true;
-    }
-    if (glm::length(goal - from) > speedbullet) return false;
+    if (!hitter) return false;
+    const engine::Vec3 from = has_swept_ ? swept_from_ : b.position();
+    const engine::Vec3 goal = position->position();
+    const float reach = glm::length(to - from);
+    if (reach > 1e-6f)
+        for (auto& hit : engine::Physics::raycast_all(from, (to - from) / reach, reach)) {
+            engine::Object* o = hit.object.get();
+            if (!o || !LastBulletHitt::counts(*o)) continue;
+            b.set_position(hit.point);
+            hitter->impact(*o, hit.point);
+            return true;
+        }
+    if (glm::length(goal - from) > reach) return false;
     b.set_position(goal);
     // The marker sits on the enemy it was placed on.
     for (engine::Object* o = position->parent(); o; o = o->parent())

@@ -5,6 +5,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/cameras/Bullet_Anim.hpp"
+#include "game/cameras/ShotFeedback.hpp"
 #include "game/combat/RUVKane_CharacterHealth.hpp"
 #include "game/gameplay/game_registry.hpp"
 #include "game/objectives/KTOne_ObjectiveHandler.hpp"
@@ -56,7 +57,15 @@ void LastBulletHitt::impact(engine::Object& enemy, engine::Vec3 point) {
     bulleteffect->set_active(false);
     // 8. The bullet model goes.
     object().set_active(false);
-    // The kill has landed. Unless it ended the level, play goes on from the main camera.
+    flight.landed();
+    if (ShotFeedback* fb = ShotFeedback::instance.get()) fb->hit(true);
+    // The kill has landed. Unless it ended the level, play goes on from the main camera once
+    // the target has fallen.
     KTOne_ObjectiveHandler* handler = KTOne_ObjectiveHandler::instance.get();
-    if (!handler || !handler->LevelCompleted) flight.return_to_main_view();
+    if (!handler || !handler->LevelCompleted) {
+        if (flight.hold > 0.0f)
+            flight.invoke("return_to_main_view", flight.hold, true);
+        else
+            flight.return_to_main_view();
+    }
 }

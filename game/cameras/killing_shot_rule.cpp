@@ -60,6 +60,8 @@ void start_bullet_camera(kit::Shot& shot, engine::Object& target) {
         mover->set_enabled(false);
     }
     pending_kill_shot() = pending;
+    // The bullet lands it: the shot shows no impact of its own now.
+    shot.lands_later = true;
     // 2. A gun without a marker template leaves the flight without a target; the bullet
     // camera then hands the shot back as an ordinary hit.
     if (shot.gun->hitposs) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/render/camera.hpp"
+#include "game/cameras/ShotFeedback.hpp"
 #include "game/cameras/killing_shot_rule.hpp"
 #include "game/combat/RUVKane_CharacterHealth.hpp"
 #include "game/gameplay/RX19_Game_Controller.hpp"
@@ -27,7 +28,14 @@ void install_kit_bindings() {
         RX19_Game_Controller* game = RX19_Game_Controller::instance.get();
         return game && game->State == GameStates::Paused;
     };
-    ExtensionPoints::shot_rule = [](kit::Shot& shot) { killing_shot_rule(shot); };
+    // The rule decides what the hit does; the HUD then shows what it did.
+    ExtensionPoints::shot_rule = [](kit::Shot& shot) {
+        const engine::Object* target = shot.target.get();
+        const auto* health = target ? target->get_component<RUVKane_CharacterHealth>() : nullptr;
+        const float before = health ? health->Health : 0.0f;
+        killing_shot_rule(shot);
+        if (target = shot.target.get(); target) ShotFeedback::report(*target, before);
+    };
     // Back to full health, and the grey, blurred death view gone.
     ExtensionPoints::respawn = [](kit::CharacterMotor& motor) {
         if (auto* health = motor.get_component<RUVKane_CharacterHealth>())

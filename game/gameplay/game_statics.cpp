@@ -4,6 +4,7 @@
 #include "game/cameras/killing_shot_rule.hpp"
 #include "game/combat/DamageManager.hpp"
 #include "game/combat/kit_bindings.hpp"
+#include "game/controls/player_settings.hpp"
 #include "game/gameplay/Game_Mode.hpp"
 #include "game/gameplay/GlobalScripts.hpp"
 #include "game/gameplay/RX19_Game_Controller.hpp"
@@ -35,4 +36,5 @@ void reset_game_statics() {
     kit::ExtensionPoints::reset();
     install_kit_bindings();
     reset_ad_statics();
+    reset_player_settings_state();
 }

@@ -1,11 +1,20 @@
 #include "game/gameplay/player_input.hpp"
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/render/camera.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
+#include "game/controls/back_key.hpp"
+#include "game/controls/player_settings.hpp"
+#include "game/controls/settings_screen.hpp"
 #include "game/gameplay/GameStates.hpp"
 #include "game/gameplay/RX19_Game_Controller.hpp"
 #include "game/gameplay/RX19_Panels_Handler.hpp"
+#include "kit/character_motor.hpp"
+#include "kit/gun.hpp"
 #include "kit/player_controller.hpp"
 #include "kit/third_person_camera.hpp"
 
@@ -28,14 +37,36 @@ bool result_dialog_up(const RX19_Panels_Handler& d) {
            shown(d.RateUsPanel);
 }
 
+/// The scene's player controllers and scopes, in creation order. Looked for again only when
+/// objects or components came or went: this runs every frame, and a scan of the whole scene
+/// each time was a good share of the frame.
+struct Candidates {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::vector<kit::PlayerController*> players;
+    std::vector<RX19_Gun_ZoomIn*> scopes;
+    std::vector<PlayerInput*> inputs;
+};
+
+const Candidates& candidates() {
+    static Candidates c;
+    engine::Runtime& rt = engine::runtime();
+    if (c.version != rt.structure_version()) {
+        c.version = rt.structure_version();
+        c.players = rt.find_components<kit::PlayerController>();
+        c.scopes = rt.find_components<RX19_Gun_ZoomIn>();
+        c.inputs = rt.find_components<PlayerInput>();
+    }
+    return c;
+}
+
 kit::PlayerController* the_player() {
-    for (auto* pc : engine::runtime().find_components<kit::PlayerController>(false))
+    for (auto* pc : candidates().players)
         if (pc->is_active_and_enabled()) return pc;
     return nullptr;
 }
 
 RX19_Gun_ZoomIn* the_scope() {
-    for (auto* s : engine::runtime().find_components<RX19_Gun_ZoomIn>(false))
+    for (auto* s : candidates().scopes)
         if (s->is_active_and_enabled()) return s;
     return nullptr;
 }
@@ -59,52 +90,123 @@ void toggle_scope(RX19_Gun_ZoomIn& scope) {
     if (kit::PlayerController* pc = the_player()) pc->set_zoom(scope.IsZoomed);
 }
 
+bool play_counts() {
+    // A level page's shooting gallery is a menu: its buttons stay the keys' too.
+    if (!RX19_Game_Controller::instance.get()) return false;
+    for (auto* input : candidates().inputs)
+        if (input->is_active_and_enabled()) return level_in_play() && !gameplay_dialog_up();
+    return false;
+}
+
+namespace {
+
+/// The unzoomed camera states take the settings' field of view; while the view is in one of
+/// them it changes at once (the kit eases between states, so the scope still eases in and out).
+void apply_field_of_view(kit::ThirdPersonCamera& cam, float fov) {
+    for (kit::CameraState& state : cam.states) {
+        if (state.zoom || state.fov == fov) continue;
+        const bool in_use = cam.state() == &state;
+        state.fov = fov;
+        if (auto* view = cam.get_component<engine::Camera>(); view && in_use) view->fov = fov;
+    }
+}
+
+}  // namespace
+
 void PlayerInput::on_update() {
-    back_key();
+    const PlayerSettings& settings = player_settings();
+    const PlayerActions actions = actions_.read(settings);
+    back_key(actions.pause);
     const bool counts = level_in_play() && !gameplay_dialog_up();
     hold_pointer(counts);
 
+    // A shot rumbles even when it was the killing shot, after which the player's controls
+    // rest through the bullet's flight.
+    for (auto* any : candidates().players)
+        if (any->object().active_in_hierarchy()) {
+            rumble_on_shot(*any);
+            break;
+        }
     kit::PlayerController* pc = the_player();
     RX19_Gun_ZoomIn* scope = the_scope();
-    if (counts && scope &&
-        (Input::get_mouse_button_down(1) || Input::get_key_down(Key::Z)))
-        toggle_scope(*scope);
+    if (counts && scope) zoom(actions, *scope);
     if (!pc) return;
     // The aim camera's zoom state follows the scope however it was toggled (the on-screen
     // control calls Zoom_Active alone).
     if (scope && pc->zoomed() != scope->IsZoomed) pc->set_zoom(scope->IsZoomed);
+    if (kit::ThirdPersonCamera* cam = pc->aim_camera())
+        apply_field_of_view(*cam, static_cast<float>(settings.field_of_view));
 
-    // Look: the pointer's motion turns the aim while the game holds the pointer.
-    if (Input::pointer_locked()) {
-        const float dx = Input::get_axis("Mouse X"), dy = Input::get_axis("Mouse Y");
-        if (kit::ThirdPersonCamera* cam = pc->aim_camera(); cam && (dx != 0.0f || dy != 0.0f))
-            pc->set_aim(cam->yaw + dx * pc->look_sensitivity, cam->pitch - dy * pc->look_sensitivity);
-    }
+    look(actions, *pc, counts);
 
     // Fire and movement are written only when they change, so whoever else drives the player
-    // (a script's `move`, the autopilot) is left alone while the devices are still.
-    const bool fire = counts && Input::pointer_locked() && !press_took_pointer_ &&
-                      (Input::get_mouse_button(0) || Input::get_mouse_button_down(0));
+    // (a script's `move`, the autopilot) is left alone while the devices are still. A pointer
+    // button fires only where the game holds the pointer (a press on the interface is no shot).
+    const bool fire = counts && ((Input::pointer_locked() && !press_took_pointer_ &&
+                                  actions.fire_by_pointer) ||
+                                 actions.fire_by_device);
     if (fire != fire_written_) {
         pc->set_fire(fire);
         fire_written_ = fire;
     }
-    const engine::Vec2 move{Input::get_axis("Horizontal"), Input::get_axis("Vertical")};
-    if (move != move_written_) {
-        pc->set_movement(move.x, move.y);
-        move_written_ = move;
+    if (actions.move != move_written_) {
+        pc->set_movement(actions.move.x, actions.move.y);
+        move_written_ = actions.move;
     }
+}
+
+// The scope: each press of the zoom binding or pull of the left trigger toggles it; with
+// hold-to-zoom the press raises it and the release lowers it.
+void PlayerInput::zoom(const PlayerActions& actions, RX19_Gun_ZoomIn& scope) {
+    if (!player_settings().hold_to_zoom) {
+        if (actions.zoom_pressed) toggle_scope(scope);
+        return;
+    }
+    if (actions.zoom_pressed && !scope.IsZoomed) toggle_scope(scope);
+    if (actions.zoom_released && scope.IsZoomed) toggle_scope(scope);
+}
+
+// Look: the pointer's motion turns the aim while the game holds the pointer (per pixel of raw
+// motion, so the same hand movement turns the same at any frame rate); the aim stick turns it
+// at a rate over real time (slow motion does not slow the aim).
+void PlayerInput::look(const PlayerActions& actions, kit::PlayerController& pc, bool counts) {
+    kit::ThirdPersonCamera* cam = pc.aim_camera();
+    if (!cam) return;
+    const PlayerSettings& settings = player_settings();
+    engine::Vec2 turn(0.0f);
+    if (Input::pointer_locked())
+        turn += actions.look_pointer * pointer_look_scale(settings, pc.look_sensitivity, pc.zoomed());
+    if (counts)
+        turn += actions.look_stick * stick_look_scale(settings, pc.zoomed()) *
+                engine::unscaled_delta_time();
+    if (turn.x != 0.0f || turn.y != 0.0f) pc.set_aim(cam->yaw + turn.x, cam->pitch - turn.y);
+}
+
+// A shot of the player's gun rumbles the pad, where there is one and the player wants it.
+void PlayerInput::rumble_on_shot(kit::PlayerController& pc) {
+    auto* motor = pc.get_component<kit::CharacterMotor>();
+    kit::Gun* gun = motor ? motor->current_gun() : nullptr;
+    if (!gun) return;
+    const int shots = gun->shots_fired();
+    if (gun == gun_.get() && shots > gun_shots_ && player_settings().vibration &&
+        Input::pad_connected())
+        Input::request_rumble(kShotRumbleStrength, kShotRumbleSeconds);
+    gun_ = engine::Ref<kit::Gun>(gun);
+    gun_shots_ = shots;
 }
 
 void PlayerInput::on_disable() {
     Input::set_pointer_locked(false);
 }
 
-// The back key (Escape, the device back key, the console's `back`) does what the pause control
-// and the pause dialog's resume do: it pauses while the pause control is shown and no dialog is
-// up, and resumes while the pause dialog is the one up. Over a result dialog it does nothing.
-void PlayerInput::back_key() {
-    if (!Input::get_key_up(Key::Escape)) return;
+// The back key (Escape, the device back key, the pad's Back or B, the console's `back`) and the
+// pause binding (or the pad's Start) do what the pause control and the pause dialog's resume
+// do: they pause while the pause control is shown and no dialog is up, and resume while the
+// pause dialog is the one up. Over a result dialog they do nothing; over the settings screen
+// the back key is the screen's.
+void PlayerInput::back_key(bool pause_released) {
+    if (SettingsScreen::any_open()) return;
+    if (!take_back_key() && !pause_released) return;
     RX19_Game_Controller* game = RX19_Game_Controller::instance.get();
     const RX19_Panels_Handler* dialogs = RX19_Panels_Handler::instance.get();
     if (!game || !dialogs || result_dialog_up(*dialogs)) return;

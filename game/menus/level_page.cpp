@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/input.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/store/store.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/controls/back_key.hpp"
 
 namespace {
 constexpr int kPageLevels = 4;
@@ -34,7 +34,7 @@ void LevelPage::on_update() {
         button.require_component<engine::Button>().interactable = true;
         button.child(0).set_active(false);
     }
-    if (engine::Input::get_key_up(engine::Key::Escape)) {
+    if (take_back_key()) {
         play_button_sound();
         if (engine::Platform::is_android()) engine::load_scene(kMenuBuildIndex);
     }

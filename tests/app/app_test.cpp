@@ -255,6 +255,45 @@ TEST_F(AppTest, WithoutAWritableHomeTheGamePlaysOnAndSaysSoOnce) {
     EXPECT_NE(complaints.front().find("kept in memory for this run only"), std::string::npos);
 }
 
+TEST_F(AppTest, TheCheckedContentIsCachedForTheNextLaunchAndADamagedCacheIsRebuilt) {
+    const std::string cache = tmp + "/cache";
+    const auto launch = [&] {
+        return testing_support::run_process(
+            {kBinary, "--headless", "--offline", "--content", kSource + "/tests/app/content",
+             "--data-dir", data, "--script", write("s.rsc", "scene Demo_Start\nstep 3\n")},
+            "", {"XDG_CACHE_HOME=" + cache});
+    };
+    const auto entries = [&] {
+        std::vector<fs::path> v;
+        if (fs::exists(cache))
+            for (auto& f : fs::recursive_directory_iterator(cache))
+                if (f.is_regular_file()) v.push_back(f.path());
+        return v;
+    };
+    const auto checked_entries = [&] {
+        int n = 0;
+        for (const fs::path& f : entries()) {
+            std::ifstream in(f, std::ios::binary);
+            char magic[4] = {};
+            in.read(magic, 4);
+            n += f.extension() == ".checked" && std::string(magic, 4) == "RLCC";
+        }
+        return n;
+    };
+    const GameRun first = launch();
+    ASSERT_EQ(first.status, 0) << first.out;
+    ASSERT_EQ(checked_entries(), 1) << "no record of the check in " << cache << "/ridgeline";
+    EXPECT_TRUE(fs::is_directory(cache + "/ridgeline/content"));
+    const GameRun second = launch();
+    EXPECT_EQ(second.status, 0) << second.out;
+    EXPECT_EQ(second.out, first.out);
+    for (const fs::path& f : entries()) std::ofstream(f, std::ios::trunc) << "junk";
+    const GameRun damaged = launch();
+    EXPECT_EQ(damaged.status, 0) << damaged.out;
+    EXPECT_EQ(damaged.out, first.out);
+    EXPECT_EQ(checked_entries(), 1) << "the record of the check was not written again";
+}
+
 // A full log file is turned over at the start of the next run, not appended to for ever.
 TEST_F(AppTest, AFullLogFileIsTurnedOver) {
     fs::create_directories(data);

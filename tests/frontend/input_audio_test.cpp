@@ -1,10 +1,8 @@
-// Device input to the engine, and the mixer that feeds the speakers.
+// Device input to the engine.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/audio/audio.hpp"
 #include "engine/core/input.hpp"
-#include "frontend/audio_output.hpp"
 #include "frontend/input_mapper.hpp"
 #include "tests/support/runtime_fixture.hpp"
 
@@ -48,12 +46,47 @@ TEST_F(InputMapperTest, KeysPointerAndWheelBecomeTheEngineAxes) {
     EXPECT_FLOAT_EQ(Input::get_axis("Vertical"), 1.0f);
 }
 
-TEST_F(InputMapperTest, TheGameKeysAreMapped) {
+TEST_F(InputMapperTest, EveryKeyTheGameCanBindIsMappedBothWaysAndOthersAreNot) {
+    for (int i = 0; i < static_cast<int>(Key::Count); ++i) {
+        const Key k = static_cast<Key>(i);
+        EXPECT_EQ(frontend::key_for_sdl(frontend::sdl_key_for(k)), k) << engine::key_name(k);
+        EXPECT_EQ(engine::key_from_name(engine::key_name(k)), k) << engine::key_name(k);
+    }
     EXPECT_EQ(frontend::key_for_sdl('w'), Key::W);
-    EXPECT_EQ(frontend::key_for_sdl('z'), Key::Z);
     EXPECT_EQ(frontend::key_for_sdl(27), Key::Escape);
     EXPECT_EQ(frontend::key_for_sdl(SDLK_AC_BACK), Key::Escape);  // a device's back key
-    EXPECT_FALSE(frontend::key_for_sdl('q').has_value());
+    EXPECT_EQ(frontend::key_for_sdl(SDLK_KP_ENTER), Key::Return);
+    EXPECT_FALSE(frontend::key_for_sdl(SDLK_F5).has_value());
+    for (int b = 0; b < static_cast<int>(engine::PadButton::Count); ++b) {
+        const auto pb = static_cast<engine::PadButton>(b);
+        EXPECT_EQ(frontend::pad_button_for_sdl(frontend::sdl_pad_button_for(pb)), pb);
+    }
+    EXPECT_FALSE(frontend::pad_button_for_sdl(SDL_CONTROLLER_BUTTON_GUIDE).has_value());
+}
+
+TEST_F(InputMapperTest, PadsBecomeTheEngineAxesAndButtonsAndLetGoWhenUnplugged) {
+    input.set_pads(2);
+    input.pad_axis(0, frontend::PadAxis::LeftY, -32768);  // pushed up, as SDL reports it
+    input.pad_axis(1, frontend::PadAxis::RightX, 16384);
+    input.pad_axis(1, frontend::PadAxis::RightTrigger, 32767);
+    input.pad_button(0, engine::PadButton::A, true);
+    input.pad_button(1, engine::PadButton::A, true);
+    input.apply();
+    EXPECT_TRUE(Input::pad_connected());
+    EXPECT_FLOAT_EQ(Input::get_axis("Pad Left Y"), 1.0f) << "up is positive";
+    EXPECT_NEAR(Input::get_axis("Pad Right X"), 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(Input::get_axis("Pad Right Trigger"), 1.0f);
+    // A button two pads hold is held until both let go; a pad unplugged lets go of everything.
+    input.pad_button(0, engine::PadButton::A, false);
+    EXPECT_TRUE(Input::get_pad_button(engine::PadButton::A));
+    input.pad_removed(1);
+    input.set_pads(1);
+    input.apply();
+    EXPECT_FALSE(Input::get_pad_button(engine::PadButton::A));
+    EXPECT_FLOAT_EQ(Input::get_axis("Pad Right X"), 0.0f);
+    EXPECT_FLOAT_EQ(Input::get_axis("Pad Left Y"), 1.0f);
+    input.set_pads(0);
+    EXPECT_FALSE(Input::pad_connected());
 }
 
 TEST_F(InputMapperTest, APressOnTheInterfaceIsTheInterfacesAndEveryOtherPressIsTheGames) {
@@ -85,84 +118,6 @@ TEST_F(InputMapperTest, APressOnTheInterfaceIsTheInterfacesAndEveryOtherPressIsT
     next_frame();
     EXPECT_TRUE(Input::get_mouse_button(1));
     EXPECT_TRUE(Input::get_mouse_button_down(1));
-}
-
-// --- the mixer --------------------------------------------------------------------------------
-
-engine::Voice voice_of(std::vector<float> samples, int rate, bool loop = false) {
-    engine::Voice v;
-    v.clip = engine::AudioClip::create("t", rate, std::move(samples));
-    v.loop = loop;
-    return v;
-}
-
-TEST(MixingMixer, AOneShotPlaysItsSamplesOnBothChannelsThenEnds) {
-    frontend::MixingMixer m(4);
-    engine::Voice v = voice_of({0.1f, 0.2f, 0.3f, 0.4f}, 4);
-    v.volume = 0.5f;
-    m.play(v, 0.0);
-    std::vector<float> out(2 * 6, 0.0f);
-    m.render(out.data(), 6);
-    const std::vector<float> want{0.05f, 0.05f, 0.1f, 0.1f, 0.15f, 0.15f, 0.2f, 0.2f, 0, 0, 0, 0};
-    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(out[i], want[i], 1e-6f) << i;
-    std::vector<float> again(4, 0.0f);
-    m.render(again.data(), 2);
-    EXPECT_EQ(again, std::vector<float>(4, 0.0f));
-}
-
-TEST(MixingMixer, LoopsWrapStopSilencesAndVoicesAddUpClamped) {
-    frontend::MixingMixer m(2);
-    const auto id = m.play(voice_of({1.0f, -1.0f}, 2, true), 0.0);
-    m.play(voice_of({0.5f, 0.5f, 0.5f}, 2), 0.0);
-    std::vector<float> out(2 * 4, 0.0f);
-    m.render(out.data(), 4);
-    EXPECT_NEAR(out[0], 1.0f, 1e-6f);   // 1 + 0.5, clamped
-    EXPECT_NEAR(out[2], -0.5f, 1e-6f);  // -1 + 0.5
-    EXPECT_NEAR(out[4], 1.0f, 1e-6f);   // the loop again, clamped
-    EXPECT_NEAR(out[6], -1.0f, 1e-6f);  // the one-shot has ended
-    m.stop(id);
-    std::vector<float> silent(4, 0.0f);
-    m.render(silent.data(), 2);
-    EXPECT_EQ(silent, std::vector<float>(4, 0.0f));
-}
-
-TEST(MixingMixer, AClipAtHalfTheOutputRateIsStretched) {
-    frontend::MixingMixer m(4);
-    m.play(voice_of({0.0f, 1.0f}, 2), 0.0);
-    std::vector<float> out(2 * 4, 0.0f);
-    m.render(out.data(), 4);
-    EXPECT_NEAR(out[0], 0.0f, 1e-6f);
-    EXPECT_NEAR(out[2], 0.5f, 1e-6f);
-    EXPECT_NEAR(out[4], 1.0f, 1e-6f);
-    EXPECT_NEAR(out[6], 0.5f, 1e-6f);
-}
-
-TEST(MixingMixer, TheGameSeesTheSameTimingAsWithTheSilentMixer) {
-    frontend::MixingMixer m(44100);
-    engine::SilentMixer silent;
-    const engine::Voice v = voice_of(std::vector<float>(22050, 0.1f), 22050);  // one second
-    const auto a = m.play(v, 10.0), b = silent.play(v, 10.0);
-    for (double t : {10.0, 10.5, 10.999, 11.0, 12.0}) {
-        EXPECT_EQ(m.is_playing(a, t), silent.is_playing(b, t)) << t;
-        EXPECT_EQ(m.voice_count(t), silent.voice_count(t)) << t;
-    }
-    m.mix(11.5);
-    std::vector<float> out(2 * 8, 0.0f);
-    m.render(out.data(), 8);
-    EXPECT_EQ(out, std::vector<float>(16, 0.0f));  // ended for the game, so quiet
-}
-
-TEST(MixingMixer, SpatialVoicesPanTowardTheirSide) {
-    frontend::MixingMixer m(1);
-    engine::Voice v = voice_of({1.0f}, 1);
-    v.spatial = true;
-    v.position = {5, 0, 0};  // to the listener's right
-    m.set_listener({0, 0, 0}, engine::Quat(1, 0, 0, 0));
-    m.play(v, 0.0);
-    float out[2] = {0, 0};
-    m.render(out, 1);
-    EXPECT_GT(out[1], out[0]);
-    EXPECT_LT(out[1], 1.0f);  // and quieter with distance
 }
 
 }  // namespace

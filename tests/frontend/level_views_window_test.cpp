@@ -67,7 +67,10 @@ class LevelViewsWindow : public ::testing::Test {
         const std::string start = path("start.png"), scope = path("scope.png");
         std::vector<std::string> argv{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24"};
         for (const auto& a : testing_support::window_leak_check_prefix()) argv.push_back(a);
+        // The low preset: these views are about what stands where, and software GL draws the
+        // full scenery slowly.
         for (const auto& a : {testing_support::ridgeline_binary(), std::string("--offline"),
+                              std::string("--quality"), std::string("low"),
                               std::string("--data-dir"), path("data"), std::string("--script"),
                               script, std::string("--screenshot"), std::string("530"), start,
                               std::string("--screenshot"), std::string("600"), scope})

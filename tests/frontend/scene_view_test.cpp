@@ -179,6 +179,7 @@ TEST_F(SceneViewTest, ARiggedModelIsOneSkinnedMeshPosedByItsAnimatorOrItsRagdoll
     auto* rag = parts.get_component<engine::RagdollRig>();
     ASSERT_FALSE(rag->bones().empty());
     engine::Object& head = *rag->bones()[static_cast<std::size_t>(rig.skeleton().find("head"))];
+    rag->pose_bones();
     head.get_component<engine::Rigidbody>()->set_kinematic(false);
     head.set_position(deer.transform_point(engine::Vec3(0.4f, 0.3f, 1.2f)));
     step(1);

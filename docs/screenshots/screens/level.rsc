@@ -28,6 +28,10 @@ press UI/Mobile/Pause
 step 2
 call AdPlatform.close_interstitial
 screenshot @OUT@/paused@SIZE@.png
+press UI/Dialogs/Paused/Settings
+step 2
+screenshot @OUT@/paused_settings@SIZE@.png
+press UI/Dialogs/Options/Box/Back
 press UI/Dialogs/Paused/Resume
 call UI:RX19_Game_Controller.OnFail
 step 2

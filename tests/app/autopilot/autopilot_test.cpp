@@ -68,14 +68,16 @@ TEST_F(AutopilotTest, WinsLevelZeroAndPrintsTheSameTableTwice) {
     ASSERT_EQ(first.status, 0) << first.out;
     const auto rows = table_of(first.out);
     ASSERT_EQ(rows.size(), 3u) << first.out;  // header, level 0, summary
-    EXPECT_EQ(rows[0],
-              (std::vector<std::string>{"level", "result", "time_left", "shots", "kills"}));
-    ASSERT_EQ(rows[1].size(), 5u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"level", "result", "time_left", "shots", "kills",
+                                                 "bulletcam"}));
+    ASSERT_EQ(rows[1].size(), 6u);
     EXPECT_EQ(rows[1][0], "0");
     EXPECT_EQ(rows[1][1], "won");
     // Level 0 has six animals to take (three deer, two stags, the old stag), within 60 s.
     EXPECT_EQ(rows[1][4], "6");
     EXPECT_GE(std::stoi(rows[1][3]), 6);
+    // Each of its three kill objectives ends with the bullet camera.
+    EXPECT_EQ(rows[1][5], "3");
     const float left = std::stof(rows[1][2]);
     EXPECT_GT(left, 0.0f);
     EXPECT_LT(left, 60.0f);

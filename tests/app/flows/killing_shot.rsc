@@ -10,7 +10,7 @@ run 6
 hit Groups/G0/Stag1 1000
 hit Groups/G0/Stag2 1000
 run 6
-hit Groups/G0/OldStag 30
+# The targets carry 20 health as shipped: the last one always falls to the bullet camera.
 expect get Groups/G0/OldStag:RUVKane_CharacterHealth.Health == 20
 aim Groups/G0/OldStag
 press UI/Mobile/Controls/Fire
@@ -20,7 +20,10 @@ expect active Player/Bulletcam == true
 expect active PlayerCam == false
 expect active MainCamera == true
 expect get @KTOne_ObjectiveHandler.Enemies == 1
-run 3
+# The flight across the meadow takes 2 to 3 s of real time.
+run 2
+expect active Player/Bulletcam/Bullet == true
+run 2
 expect log Hittt buttle To Bottle
 expect get @KTOne_ObjectiveHandler.LevelCompleted == true
 expect get @KTOne_ObjectiveHandler.Enemies == 0
@@ -33,11 +36,11 @@ scene Game_Play
 run 8
 press UI/Play
 hit Groups/G3/Poacher1 1000
-hit Groups/G3/Poacher2 30
 aim Groups/G3/Poacher2
 press UI/Mobile/Controls/Fire
 expect active Player/Bulletcam == true
-run 3
+# The flight, then the view stays on the poacher for 1.5 s while he falls.
+run 5
 expect log Objevtive Complete Kill
 expect active Player/Bulletcam == false
 expect active PlayerCam == true

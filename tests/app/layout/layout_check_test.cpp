@@ -1,7 +1,8 @@
 // Every shipped screen, in every state a player reaches, laid out at the five window sizes the
 // game supports, on the desktop and on android: nothing leaves the window, no text is wider or
-// taller than its rect, no banner lies on anything, and no two things overlap unless one is
-// meant to lie on the other. Meant to lie on, exactly:
+// taller than its rect, no banner lies on anything, the arrow keys reach every control
+// (keyboard_walk.hpp), and no two things overlap unless one is meant to lie on the other.
+// Meant to lie on, exactly:
 //   - elements of one object (a button's image, text and hit area);
 //   - a child on its parent, inside the parent's rect (a lock on its tile, a label on a panel);
 //   - anything inside a backdrop drawn before it: an object showing an image and no button
@@ -26,6 +27,7 @@
 #include "game/ads/AdIDs.hpp"
 #include "game/ads/AdPlacements.hpp"
 #include "game/combat/DamageManager.hpp"
+#include "game/controls/settings_screen.hpp"
 #include "game/gameplay/Game_Mode.hpp"
 #include "game/gameplay/GlobalScripts.hpp"
 #include "game/gameplay/RX19_Game_Controller.hpp"
@@ -34,6 +36,7 @@
 #include "game/gameplay/TimeController.hpp"
 #include "game/objectives/KTOne_ObjectiveHandler.hpp"
 #include "game/objectives/KT_RocketColisionChecker.hpp"
+#include "tests/app/layout/keyboard_walk.hpp"
 #include "tests/support/runtime_fixture.hpp"
 
 namespace {
@@ -325,10 +328,14 @@ class ShippedLayout : public testing_support::RuntimeFixture,
             for (const auto& b : l.banners())
                 std::printf("banner %s %s\n", b.unit.c_str(), str(b.rect).c_str());
         }
-        for (Vec2 size : kSizes)
+        for (Vec2 size : kSizes) {
+            const std::string at = state + " at " + std::to_string(int(size.x)) + "x" +
+                                   std::to_string(int(size.y)) + ": ";
             for (const std::string& f : layout_faults(engine::UiLayout::compute(size)))
-                faults.push_back(state + " at " + std::to_string(int(size.x)) + "x" +
-                                 std::to_string(int(size.y)) + ": " + f);
+                faults.push_back(at + f);
+            for (const std::string& f : layout_check::keyboard_walk_faults(size))
+                faults.push_back(at + f);
+        }
         ++states;
     }
     /// The screen with an interstitial up, then closed.
@@ -338,6 +345,21 @@ class ShippedLayout : public testing_support::RuntimeFixture,
             engine::AdPlatform::close_interstitial();
         }
         check(state);
+    }
+    /// The settings screen at path on each of its pages, and with a key binding waiting.
+    void check_settings_pages(const std::string& state, const std::string& path) {
+        auto& screen = obj(path).require_component<SettingsScreen>();
+        const std::vector<SettingsPage> pages = settings_pages();
+        for (size_t p = 0; p < pages.size(); ++p) {
+            screen.ShowPage(static_cast<int>(p));
+            step();
+            check(state + ", " + pages[p].name);
+            if (pages[p].name != "Keys") continue;
+            ASSERT_TRUE(obj(path + "/Box/Pages/Keys/Fire/OtherKey").require_component<engine::Button>().click());
+            step();
+            check(state + ", " + pages[p].name + " with a key waiting");
+        }
+        screen.ShowPage(0);
     }
     void report() {
         std::string all;
@@ -422,6 +444,13 @@ TEST_P(ShippedLayout, MenusAndStartScreens) {
         step();
         check(s.name);
     }
+    // The settings screen over the settings panel, on each of its pages.
+    fresh_run();
+    load("Main_Menu");
+    call("Menu", "RX19_Main_Menu", "OnSetting");
+    obj("Canvas/Options").set_active(true);
+    step();
+    check_settings_pages("Main menu, settings screen", "Canvas/Options");
     for (int m = 0; m < 3; ++m) {
         fresh_run();
         engine::store().set_int("Unlocked", 14);
@@ -476,6 +505,9 @@ TEST_P(ShippedLayout, Dialogs) {
     call("UI", "RX19_Game_Controller", "OnTapPause");
     step();
     check("Paused");
+    obj("UI/Dialogs/Options").set_active(true);
+    step();
+    check_settings_pages("Paused, settings screen", "UI/Dialogs/Options");
 
     in_play(0);
     call("UI", "RX19_Game_Controller", "OnFail");

@@ -53,8 +53,10 @@ class RagdollTest : public testing_support::RuntimeFixture {
     static Vec3 bone_head(const Object& body, float length) {
         return body.transform_point(Vec3(0, -length * 0.5f, 0));
     }
-    /// What the game's ragdoll switch does: every bone dynamic and solid.
+    /// What the game's ragdoll switch does: the bones posed and in the world, then every bone
+    /// dynamic and solid.
     static void go_limp(engine::RagdollRig& rig) {
+        rig.pose_bones();
         for (const engine::ObjectRef& bone : rig.bones()) {
             bone->get_component<Rigidbody>()->set_kinematic(false);
             auto* capsule = bone->get_component<engine::CapsuleCollider>();
@@ -130,6 +132,7 @@ TEST_F(RagdollTest, BuildsOneKinematicBodyPerBoneOnTheDeadLayerJointedToItsParen
             EXPECT_LT(glm::length(bone_head(bone, b.length) - b.def.head), 1e-4f);
             auto* rb = bone.get_component<Rigidbody>();
             EXPECT_TRUE(rb->is_kinematic);
+            EXPECT_FALSE(rb->enabled());  // out of the physics while the body lives
             mass += rb->mass;
             auto* capsule = bone.get_component<engine::CapsuleCollider>();
             EXPECT_TRUE(capsule->is_trigger());
@@ -175,7 +178,8 @@ TEST_F(RagdollTest, ALimpBodyFallsHeldTogetherSettlesOnTheGroundAndIsKeptAsItLie
     ASSERT_TRUE(rig.settled());
     EXPECT_GT(steps, 40);  // it took a while to come down
     for (const engine::ObjectRef& bone : rig.bones()) {
-        EXPECT_TRUE(bone->get_component<Rigidbody>()->is_kinematic);
+        EXPECT_FALSE(bone->get_component<Rigidbody>()->enabled());
+        EXPECT_FALSE(bone->get_component<engine::Joint>() && bone->get_component<engine::Joint>()->enabled());
         EXPECT_FALSE(bone->get_component<engine::CapsuleCollider>()->enabled());
         EXPECT_GT(bone->position().y, -0.05f);
         EXPECT_LT(bone->position().y, 0.75f);  // lying, not standing (the back was at 1 m)

@@ -40,12 +40,12 @@ TEST_F(Audio, EveryGameSoundLoadsFromItsRecipe) {
         EXPECT_TRUE(c->sample_rate == 22050 || c->sample_rate == 44100) << name;
         EXPECT_GT(c->length(), 0.0f) << name;
         float peak = 0.0f;
-        for (float s : c->samples) peak = std::max(peak, std::fabs(s));
+        for (float s : c->samples()) peak = std::max(peak, std::fabs(s));
         EXPECT_GT(peak, 0.05f) << name;
         EXPECT_LE(peak, 1.0f) << name;
         EXPECT_EQ(engine::load_audio_clip(name), c) << name;  // cached
     }
-    EXPECT_NEAR(engine::load_audio_clip("gunshot")->length(), 0.35f, 1e-3f);
+    EXPECT_NEAR(engine::load_audio_clip("gunshot")->length(), 1.4f, 1e-3f);
     EXPECT_THROW(engine::load_audio_clip("no_such_sound"), engine::ContentError);
 }
 
@@ -54,10 +54,10 @@ TEST_F(Audio, ToneRecipeHasItsPitchAndLength) {
         engine::Data::parse_text("type: tone\nfreq: 440\nduration: 0.5\nsample_rate: 44100\n", "t"),
         "t");
     ASSERT_EQ(c->sample_rate, 44100);
-    EXPECT_EQ(c->samples.size(), 22050u);
+    EXPECT_EQ(c->samples().size(), 22050u);
     int rising = 0;  // upward zero crossings: one per period
-    for (size_t i = 1; i < c->samples.size(); ++i)
-        if (c->samples[i - 1] < 0.0f && c->samples[i] >= 0.0f) ++rising;
+    for (size_t i = 1; i < c->samples().size(); ++i)
+        if (c->samples()[i - 1] < 0.0f && c->samples()[i] >= 0.0f) ++rising;
     EXPECT_NEAR(rising, 220, 2);
 }
 

@@ -267,15 +267,18 @@ layers:
 
 TEST_F(TerrainTest, ScenerySpreadsDeterministicallyKeepsPathsClearAndOnlyTrunksAndRocksAreSolid) {
     engine::Terrain& t = terrain_at({0, 0, 0});
-    const auto r = engine::read_scatter_recipe(engine::Data::parse_text(kForest, "scenery/test.yaml"), "test");
+    const auto r =
+        engine::read_scatter_recipe(engine::Data::parse_text(kForest, "scenery/test.yaml"), "test");
     const auto all = engine::place_scatter(r, t, {0, 0, 0}, 1.0f, false);
     const auto solid = engine::place_scatter(r, t, {0, 0, 0}, 1.0f, true);
     ASSERT_GT(all.size(), 500u);
     EXPECT_EQ(engine::place_scatter(r, t, {0, 0, 0}, 1.0f, false).size(), all.size());
     std::size_t solid_in_all = 0;
     for (const auto& s : all) {
-        EXPECT_FALSE(std::abs(s.position.x) < 30 && std::abs(s.position.z) < 30) << "in the clearing";
-        EXPECT_FALSE(std::abs(s.position.x) < 5 && s.position.z > 30 && s.position.z < 150) << "on the path";
+        EXPECT_FALSE(std::abs(s.position.x) < 30 && std::abs(s.position.z) < 30)
+            << "in the clearing";
+        EXPECT_FALSE(std::abs(s.position.x) < 5 && s.position.z > 30 && s.position.z < 150)
+            << "on the path";
         EXPECT_NEAR(s.position.y, t.height_at(s.position), 1e-4f);
         if (s.layer != 1) ++solid_in_all;
     }

@@ -78,6 +78,13 @@ TEST_F(Flight, AfterANonFinalKillObjectiveTheMainViewComesBackAndASecondFlightWo
     ASSERT_TRUE(shoot("Enemy1"));
     ASSERT_GT(fly(), 0);
     EXPECT_FALSE(objectives().LevelCompleted);
+    // The view stays on the target while it falls (1.5 s of real time, slow motion or not),
+    // then the main view comes back.
+    EXPECT_TRUE(obj("BulletCam").active_self());
+    EXPECT_FALSE(obj("Rig").active_self());
+    step(85);
+    EXPECT_TRUE(obj("BulletCam").active_self());
+    step(6);
     EXPECT_TRUE(obj("Rig").active_self());
     EXPECT_TRUE(aim_image().enabled());
     EXPECT_FALSE(obj("BulletCam").active_self());

@@ -1,8 +1,10 @@
 #pragma once
 // A small gameplay scene for the shot presentation: the player with its rifle and camera rig
 // (the main camera, Objectscontt.Mcam), the object tagged "MainCamera" with the dialogs and
-// screen effects, the bullet camera with its bullet model, two enemies 20 units ahead and
-// aside, and an objective handler whose level has one or two kill objectives.
+// screen effects, the bullet camera with its bullet model (and the cover that keeps the scope
+// picture and the controls off during its flight), the HUD's hit mark and kill confirmation,
+// two enemies 20 units ahead and aside, and an objective handler whose level has one or two
+// kill objectives.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -115,6 +117,21 @@ objects:
         children:
           - name: Text
             components: [Text]
+      - name: Scope
+        active: false
+        components: [Image]
+      - name: Controls
+  - name: Feedback
+    components:
+      - Canvas
+      - ShotFeedback: {hit_mark: Feedback/Mark, kill_text: Feedback/Kill}
+    children:
+      - name: Mark
+        active: false
+        components: [Image]
+      - name: Kill
+        active: false
+        components: [Text]
   - name: Fade
     active: false
     components:
@@ -158,6 +175,8 @@ objects:
           - name: Trail
   - name: BulletPlayer
     active: false
+    components:
+      - BulletViewCover: {hide: [Hud/Scope, Hud/Controls]}
 )" + enemy("Enemy1", "[0, 0, 20]") +
            enemy("Enemy2", "[6, 0, 20]") + R"(
   - name: Mission

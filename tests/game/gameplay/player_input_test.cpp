@@ -192,10 +192,10 @@ TEST_F(PlayerInputs, StillKeysLeaveAScriptsMovementAlone) {
     player().set_movement(0.0f, 1.0f, 2.0f);
     step(5);
     EXPECT_EQ(player().movement(), engine::Vec2(0, 1));
-    Input::set_axis("Horizontal", 1.0f);
+    Input::set_key(Key::D, true);
     step();
     EXPECT_EQ(player().movement(), engine::Vec2(1, 0));
-    Input::set_axis("Horizontal", 0.0f);
+    Input::set_key(Key::D, false);
     step();
     EXPECT_EQ(player().movement(), engine::Vec2(0, 0));
 }

@@ -1,0 +1,10 @@
+#pragma once
+// The back key: Escape (which a device's back key also sends) or the gamepad's Back or B
+// button, released. Every screen's back rule reads it here, so a keyboard, a pad and the
+// console's `back` reach the same rule; the first handler in a frame that takes it keeps it.
+
+/// True in the frame the back key was let go.
+bool back_key_released();
+/// This frame's back-key release for the first caller that takes it; false for the others
+/// (so a screen over a dialog closes without the dialog reading the same release).
+bool take_back_key();
