@@ -46,6 +46,7 @@ struct GameWindow::Impl {
     InputMapper input;
     engine::PointerClicks clicks;
     bool closed = false;
+    bool devices_ignored = false;
     int frames = 0;
     int settings_version = -1;
     DrawTimes times;
@@ -254,6 +255,10 @@ void GameWindow::poll() {
     const engine::Vec2 screen = m.drawable();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        const bool device = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP ||
+                            e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEWHEEL ||
+                            e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+        if (device && m.devices_ignored) continue;
         ImGui_ImplSDL2_ProcessEvent(&e);
         switch (e.type) {
             case SDL_QUIT:
@@ -317,12 +322,16 @@ void GameWindow::poll() {
         }
     }
     engine::set_ui_screen_size(screen);
-    m.input.apply();
-    const bool want = engine::Input::pointer_locked();
+    if (!m.devices_ignored) m.input.apply();
+    const bool want = engine::Input::pointer_locked() && !m.devices_ignored;
     if ((SDL_GetRelativeMouseMode() == SDL_TRUE) != want)
         SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
     if (auto r = engine::Input::take_rumble()) m.rumble(*r);
     m.apply_display();
+}
+
+void GameWindow::set_devices_ignored(bool ignored) {
+    impl_->devices_ignored = ignored;
 }
 
 void GameWindow::draw() {

@@ -52,6 +52,9 @@ class GameWindow {
 
     /// Reads the pending window events into the engine's input (the frame's input step).
     void poll();
+    /// While ignored, poll() reads only the window's own events (close, focus): keys, pointer
+    /// and wheel reach neither the game nor its interface (a replay plays in the window).
+    void set_devices_ignored(bool ignored);
     /// Draws the frame, saves a requested screenshot and shows it (the frame's render step).
     void draw();
     /// True once the player closed the window.

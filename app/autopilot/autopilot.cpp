@@ -4,16 +4,25 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <utility>
 
+#include "app/autopilot/game_reading.hpp"
 #include "app/autopilot/hands.hpp"
 #include "app/autopilot/scene_index.hpp"
+#include "app/autopilot/skill.hpp"
+#include "app/autopilot/skilled_player.hpp"
+#include "app/common/level_seed.hpp"
+#include "app/replay/level_recorder.hpp"
 #include "app/common/game_session.hpp"
 #include "engine/console/console.hpp"
+#include "engine/core/errors.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
@@ -27,12 +36,14 @@
 #include "game/combat/RUVKane_CharacterHealth.hpp"
 #include "game/gameplay/GlobalScripts.hpp"
 #include "game/gameplay/RX19_Game_Controller.hpp"
+#include "game/gameplay/RX19_Panels_Handler.hpp"
 #include "game/gameplay/TimeController.hpp"
 #include "game/gameplay/game_registry.hpp"
 #include "game/gameplay/player_input.hpp"
 #include "game/menus/RX19_Mission_Selection.hpp"
 #include "game/objectives/CheckPoint.hpp"
 #include "game/objectives/KTOne_ObjectiveHandler.hpp"
+#include "game/objectives/game_random.hpp"
 #include "kit/character_motor.hpp"
 #include "kit/gun.hpp"
 #include "kit/player_controller.hpp"
@@ -79,63 +90,18 @@ engine::Button* any_button(std::string_view component, std::string_view op,
     return nullptr;
 }
 
-// --- reading the game's state -----------------------------------------------------------------
-
-bool is_dead(Object& o) {
-    if (auto* m = o.get_component<kit::CharacterMotor>(); m && m->is_dead()) return true;
-    if (auto* h = o.get_component<RUVKane_CharacterHealth>(); h && (h->IsDeath || h->Health <= 0))
-        return true;
-    return false;
-}
-
-// An object's centre: its collider's centre when it has one, else its position.
-Vec3 centre_of(Object& o) {
-    if (auto* c = o.get_component<engine::Collider>()) return o.transform_point(c->center);
-    return o.position();
-}
-
-bool is_within(const Object* o, const Object& root) {
-    for (; o; o = o->parent())
-        if (o == &root) return true;
-    return false;
-}
-
-/// The part of o a shot should go to: o itself when it can be hurt (a character or a vehicle
-/// with health), else a live child tagged "MissionObj" or carrying health (a fuel barrel).
-Object* shootable_part(Object& o) {
-    if (!o.active_in_hierarchy()) return nullptr;
-    for (const engine::ObjectRef& cr : o.children())
-        if (Object* c = cr.get(); c && c->active_in_hierarchy() &&
-                                  c->compare_tag(tags::MissionObj) &&
-                                  c->get_component<engine::Collider>() && !is_dead(*c))
-            return c;
-    if (o.get_component<RUVKane_CharacterHealth>() && o.get_component<engine::Collider>())
-        return is_dead(o) ? nullptr : &o;
-    for (const engine::ObjectRef& cr : o.children())
-        if (Object* c = cr.get(); c && c->active_in_hierarchy() &&
-                                  c->get_component<RUVKane_CharacterHealth>() &&
-                                  c->get_component<engine::Collider>() && !is_dead(*c))
-            return c;
-    return nullptr;
-}
-
-/// A checkpoint the player walks into: o or a child of it.
-Object* checkpoint_of(Object& o) {
-    if (!o.active_in_hierarchy()) return nullptr;
-    if (o.get_component<CheckPoint>() && o.get_component<engine::Collider>()) return &o;
-    if (auto* cp = o.get_component_in_children<CheckPoint>()) return &cp->object();
-    return nullptr;
-}
-
-float flat_distance(Vec3 a, Vec3 b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
 // --- the player -------------------------------------------------------------------------------
 
 class Pilot {
   public:
     Pilot(std::function<bool()> step, Hands& hands) : step_(std::move(step)), hands_(hands) {}
+
+    /// Plays with a person's limits (else with the machine's aim, which knows where
+    /// everything is); each level's draws come from level_seed(seed, ...).
+    void set_skill(const Skill& skill, std::uint64_t seed) {
+        skilled_ = std::make_unique<SkilledPlayer>(skill, hands_);
+        seed_ = seed;
+    }
 
     bool step() {
         hands_.before_frame();
@@ -271,6 +237,8 @@ class Pilot {
         killed_.clear();
         tracked_.clear();
         blocked_time_ = 0.0f;
+        if (skilled_)
+            skilled_->begin_level(level_seed(seed_, level, attempts_[level]++, kPilotSalt));
         // The intro flies over; then the Play button starts the level.
         // Play counts once the intro has handed over (the level's objectives exist, the game
         // holds still): pressed any earlier it would be spent on nothing.
@@ -306,7 +274,10 @@ class Pilot {
                 if (debug_ && ++frame_ % 60 == 0) trace();
                 press("RX19_Game_Controller", "Inst_Readed");
                 press("RX19_Game_Controller", "closeCAdds");
-                think();
+                if (skilled_)
+                    skilled_->think(tracked_);
+                else
+                    think();
                 count_kills();
                 count_shots();
                 return false;
@@ -316,6 +287,7 @@ class Pilot {
         count_kills();
         count_shots();
         r.result = won ? "won" : lost ? "lost" : "timeout";
+        if (lost) r.cause = failure_cause();
         if (const TimeController* c = SceneIndex::clock())
             r.time_left = std::max(0.0f, c->timeToCompleteLevel);
         r.shots = shots_;
@@ -331,6 +303,15 @@ class Pilot {
     }
 
   private:
+    /// Why the level was lost: the clock ran out, the player died, or a target got away.
+    std::string failure_cause() {
+        const RX19_Panels_Handler* d = RX19_Panels_Handler::instance.get();
+        if (d && d->TimeUpPanel && d->TimeUpPanel->active_in_hierarchy()) return "time up";
+        kit::PlayerController* pc = player();
+        if (!pc || is_dead(pc->object()) || DamageManager::plHP <= 0) return "killed";
+        return "escaped";
+    }
+
     void trace() {
         auto* h = KTOne_ObjectiveHandler::instance.get();
         if (h && h->currentLevel >= 0 && h->Progress >= 0 &&
@@ -423,37 +404,12 @@ class Pilot {
         }
     }
 
-    /// The first thing the view ray toward point meets, other than the player.
-    std::optional<engine::RaycastHit> first_hit(Vec3 from, Vec3 point) {
-        const Vec3 d = point - from;
-        const float len = glm::length(d);
-        if (len < 1e-4f) return std::nullopt;
-        const engine::LayerMask mask = ~engine::layer_bit(2);
-        if (kit::PlayerController* pc = player())
-            return engine::Physics::raycast_ignoring(pc->object(), from, d / len, len + 2.0f, mask);
-        return engine::Physics::raycast(from, d / len, len + 2.0f, mask);
-    }
-
     /// Walks toward a point: the heading turned aside from whatever stands in the way.
     void walk_to(Vec3 goal, Object* goal_object) {
         kit::PlayerController* pc = player();
         if (!pc) return;
         zoom(false);
-        const Vec3 pos = pc->object().position();
-        const float base = glm::degrees(std::atan2(goal.x - pos.x, goal.z - pos.z));
-        const float dist = flat_distance(pos, goal);
-        float heading = base;
-        for (float off : {0.0f, 30.0f, -30.0f, 60.0f, -60.0f, 90.0f, -90.0f, 135.0f, -135.0f}) {
-            const float a = glm::radians(base + off);
-            const Vec3 dir{std::sin(a), 0.0f, std::cos(a)};
-            const Vec3 from = pos + Vec3{0.0f, 0.9f, 0.0f};
-            const Vec3 to = from + dir * std::min(dist, 3.0f);
-            auto hit = first_hit(from, to);
-            if (!hit || (goal_object && is_within(hit->object.get(), *goal_object))) {
-                heading = base + off;
-                break;
-            }
-        }
+        const float heading = clear_heading(pc->object().position(), goal, goal_object);
         hands_.turn_to(heading, 0.0f);
         hands_.move(0.0f, 1.0f);
     }
@@ -532,6 +488,9 @@ class Pilot {
 
     std::function<bool()> step_;
     Hands& hands_;
+    std::unique_ptr<SkilledPlayer> skilled_;
+    std::uint64_t seed_ = 0;
+    std::map<int, int> attempts_;  // times each level has been started
     bool debug_ = std::getenv("RIDGELINE_AUTOPLAY_TRACE") != nullptr;
     long frame_ = 0;
     int shots_ = 0;
@@ -577,7 +536,10 @@ int run_autoplay(const AppOptions& o, std::ostream& out) {
         if (engine::Platform::quit_requested()) return engine::Platform::exit_code();
         return std::nullopt;
     });
-    auto hands = direct_hands();
+    // Every level played is recorded as a replay, the hands' commands with it.
+    LevelRecorder recorder(session.data_dir(), o.seed.value_or(GameRandom::kDefaultSeed), out);
+    auto direct = direct_hands();
+    auto hands = recorder.recording(*direct);
     return run_autoplay(o, out, [&console] { return console.step_frame(); }, *hands);
 }
 
@@ -588,6 +550,15 @@ int run_autoplay(const AppOptions& o, std::ostream& out, const std::function<boo
         return engine::kConsoleBadInput;
     }
     Pilot pilot(step, hands);
+    if (o.skill != "perfect") {
+        try {
+            pilot.set_skill(load_skill(engine::runtime().content_dir(), o.skill),
+                            o.seed.value_or(GameRandom::kDefaultSeed));
+        } catch (const engine::ContentError& e) {
+            out << "error: " << e.what() << "\n" << std::flush;
+            return engine::kConsoleBadInput;
+        }
+    }
     engine::runtime().load_scene_now(engine::runtime().build_list().front().name);
     std::vector<AutoplayResult> results;
     bool ok = pilot.reach_menu() && pilot.choose_difficulty(o.difficulty);
@@ -609,11 +580,10 @@ int run_autoplay(const AppOptions& o, std::ostream& out, const std::function<boo
         }
         if (!started) {
             const bool offered = pilot.level_count() > level;
-            results.push_back({level,
-                               locked    ? "locked"
-                               : offered ? "timeout"
-                                         : "absent",
-                               0.0f, 0, 0, 0});
+            AutoplayResult missing;
+            missing.level = level;
+            missing.result = locked ? "locked" : offered ? "timeout" : "absent";
+            results.push_back(missing);
             continue;
         }
         results.push_back(pilot.play_level(level));
@@ -622,7 +592,24 @@ int run_autoplay(const AppOptions& o, std::ostream& out, const std::function<boo
     for (const auto& line : autoplay_table(results, o.difficulty)) out << line << "\n";
     for (const auto& r : results) all_won = all_won && r.result == "won";
     out << std::flush;
+    if (!o.results_file.empty() && !write_results_csv(o.results_file, results)) {
+        out << "error: cannot write the results to " << o.results_file << "\n" << std::flush;
+        return engine::kConsoleBadInput;
+    }
     return all_won ? 0 : 1;
+}
+
+bool write_results_csv(const std::string& path, const std::vector<AutoplayResult>& results) {
+    std::ofstream f(path);
+    f << "level,result,cause,time_left,shots,kills\n";
+    for (const auto& r : results) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%.2f", static_cast<double>(r.time_left));
+        f << r.level << ',' << r.result << ',' << r.cause << ',' << t << ',' << r.shots << ','
+          << r.kills << '\n';
+    }
+    f.flush();
+    return static_cast<bool>(f);
 }
 
 }  // namespace app

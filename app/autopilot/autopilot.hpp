@@ -23,6 +23,8 @@ struct AutoplayResult {
     int shots = 0;
     int kills = 0;
     int bullet_cam = 0;  // kills landed by the bullet camera
+    // Why a lost level was lost: "time up", "killed" (the player) or "escaped" (a target).
+    std::string cause;
 };
 
 /// The table lines for results ("autoplay: " prefix, header first, summary last).
@@ -33,6 +35,10 @@ std::vector<std::string> autoplay_table(const std::vector<AutoplayResult>& resul
 /// --autoplay`); returns 0 when every chosen level was won, 1 when one was not, 2 after a bad
 /// option or content.
 int run_autoplay(const AppOptions& options, std::ostream& out);
+
+/// Writes results as CSV (level,result,cause,time_left,shots,kills, a header first); false when
+/// the file cannot be written.
+bool write_results_csv(const std::string& path, const std::vector<AutoplayResult>& results);
 
 class Hands;
 /// Runs the autopilot in a started session: step runs one frame (false once the game quit),

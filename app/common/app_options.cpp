@@ -1,9 +1,11 @@
 #include "app/common/app_options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
+#include "app/autopilot/skill.hpp"
 #include "app/install/build_info.hpp"
 #include "app/install/install_layout.hpp"
 #include "engine/console/console.hpp"
@@ -41,14 +43,35 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
     std::string levels;
     cli.add_flag("--autoplay", o.autoplay, "Play the levels by autopilot and print the results");
     auto* levels_opt = cli.add_option("--levels", levels, "Levels the autopilot plays: A-B or A");
-    cli.add_option("--difficulty", o.difficulty, "Difficulty the autopilot picks in the menu")
-        ->check(CLI::IsMember({"Easy", "Medium", "Hard"}))
+    auto* difficulty_opt =
+        cli.add_option("--difficulty", o.difficulty,
+                       "Difficulty the autopilot picks in the menu (the report: only this one)")
+            ->check(CLI::IsMember({"Easy", "Medium", "Hard"}))
+            ->capture_default_str();
+    cli.add_option("--results", o.results_file,
+                   "Also write the autopilot's results to this file, as CSV");
+    cli.add_flag("--playtest", o.playtest,
+                 "Play every level --runs times on each difficulty with the --skill autopilot "
+                 "and report how often it wins (table, CSV and SVG chart in the data folder)");
+    cli.add_option("--runs", o.playtest_runs, "Runs of each level and difficulty for --playtest")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    cli.add_option("--jobs", o.jobs,
+                   "Games played at once for --playtest (default: one per core)")
+        ->check(CLI::Range(1, 1024));
+    auto* skill_opt = cli.add_option("--skill", o.skill,
+                   "How well the autopilot plays: perfect (the machine's aim) or a skill of "
+                   "content/skills (novice, casual, expert: a person's limits)")
         ->capture_default_str();
     cli.add_option("--input", o.input,
                    "How the autopilot plays: direct (headless default), window (mouse and key "
                    "events in the window, the default without --headless), keyboard (the menus "
                    "with keys alone) or gamepad (a virtual gamepad alone)")
         ->check(CLI::IsMember({"direct", "window", "keyboard", "gamepad"}));
+    cli.add_option("--replay", o.replay_file,
+                   "Play back a level recorded in the data folder's replays/ (headless or in the "
+                   "window) and say whether it ends as it did")
+        ->type_name("FILE");
     std::string size;
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full-screen");
     auto* size_opt = cli.add_option("--size", size, "Window size WIDTHxHEIGHT (default 1280x720)");
@@ -79,6 +102,14 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
     if (o.content_dir.empty() && !content_opt->count()) {
         std::cout << "error: cannot find the game's content: looked in "
                   << searched_folders(search) << "; name it with --content DIR\n";
+        return engine::kConsoleBadInput;
+    }
+    if (const auto skills = skill_names(o.content_dir);
+        std::find(skills.begin(), skills.end(), o.skill) == skills.end()) {
+        std::string known;
+        for (const std::string& s : skills) known += (known.empty() ? "" : ", ") + s;
+        std::cout << "error: --skill: no skill named '" << o.skill << "' (there are " << known
+                  << ")\n";
         return engine::kConsoleBadInput;
     }
     if (!(o.dt > 0.0f) || !std::isfinite(o.dt)) {
@@ -122,6 +153,12 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
         return engine::kConsoleBadInput;
     }
     if (seed_opt->count()) o.seed = seed;
+    if (o.playtest) {
+        o.headless = true;  // the games of the report are played without a window
+        if (difficulty_opt->count()) o.playtest_difficulties = {o.difficulty};
+        // The report is about people: its default player is the casual one.
+        if (!skill_opt->count()) o.skill = "casual";
+    }
     if (levels_opt->count()) {
         const auto dash = levels.find('-');
         int a = -1, b = -1;

@@ -29,11 +29,24 @@ struct AppOptions {
     int autoplay_first = 0;  // first level index to play
     int autoplay_last = -1;  // last level index (-1: the game's last level)
     std::string difficulty = "Medium";
+    // "perfect" (the machine's aim) or a skill of content/skills: a person's limits.
+    std::string skill = "perfect";
+    std::string results_file;  // "" or a file the results are also written to, as CSV
+
+    // The difficulty report (--playtest): every level played runs times by the skill on each
+    // difficulty (difficulties empty: all three), by jobs processes at once (0: one per core).
+    bool playtest = false;
+    int playtest_runs = 10;
+    std::vector<std::string> playtest_difficulties;
+    int jobs = 0;
     // How the autopilot plays: "direct" (buttons pressed, the player's inputs set; headless),
     // "window" (mouse and key events at the window's pixels), "keyboard" (the menus with keys
     // alone, the play as "window") or "gamepad" (everything with a virtual gamepad). "" means
     // the mode's own.
     std::string input;
+
+    // A replay to play back (--replay FILE), headless or in the window.
+    std::string replay_file;
 
     // The window (ignored with --headless).
     bool fullscreen = false;

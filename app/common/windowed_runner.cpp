@@ -4,12 +4,15 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/autopilot/autopilot.hpp"
 #include "app/autopilot/hands.hpp"
 #include "app/common/game_session.hpp"
 #include "app/common/headless_runner.hpp"
+#include "app/replay/level_recorder.hpp"
+#include "app/replay/replay_player.hpp"
 #include "app/common/window_commands.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/runtime.hpp"
@@ -18,6 +21,7 @@
 #include "engine/render/quality.hpp"
 #include "frontend/frame_stats.hpp"
 #include "frontend/game_window.hpp"
+#include "game/objectives/game_random.hpp"
 
 namespace app {
 namespace {
@@ -101,6 +105,10 @@ class FrameClock {
 }  // namespace
 
 int run_windowed(const AppOptions& o, std::ostream& out) {
+    // A replay that this build cannot play is refused before any window opens.
+    Replay replay;
+    if (!o.replay_file.empty())
+        if (auto status = load_replay(o, out, replay)) return *status;
     frontend::WindowSettings settings;
     settings.width = o.window_width;
     settings.height = o.window_height;
@@ -117,6 +125,12 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     if (!window) {
         // Without a display the game still shows itself working: a script runs headless, and
         // a plain start plays level 0 by itself.
+        if (!o.replay_file.empty()) {
+            out << "No display for the game's window (" << why
+                << "); the replay plays headless instead.\n"
+                << std::flush;
+            return run_replay(o, out);
+        }
         if (o.autoplay && !o.input.empty() && o.input != "direct") {
             out << "error: --input " << o.input << " needs the game's window, and there is none ("
                 << why << ")\n"
@@ -161,6 +175,27 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
 
     FrameClock clock(o);
     frontend::FrameStats stats;
+    if (!o.replay_file.empty()) {
+        // The recorded frames at the pace they were played; the devices are not the game's.
+        window->set_devices_ignored(true);
+        const auto began = Clock::now();
+        double played = 0.0;
+        auto step = [&](float dt) {
+            if (should_stop(*window)) return false;
+            timed_step(*window, dt, stats);
+            print_messages();
+            played += dt;
+            std::this_thread::sleep_until(began + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(played)));
+            return !should_stop(*window);
+        };
+        return play_replay(replay, out, step);
+    }
+    // Every level played is recorded as a replay.
+    const bool records = o.script.empty() && o.bench_frames == 0;
+    std::optional<LevelRecorder> recorder;
+    if (records)
+        recorder.emplace(session.data_dir(), o.seed.value_or(GameRandom::kDefaultSeed), out);
     if (o.autoplay) {
         // The game plays itself in the window: with the window's events by default, as a
         // person plays.
@@ -170,7 +205,9 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
             print_messages();
             return !should_stop(*window);
         };
-        auto hands = o.input == "direct"     ? direct_hands()
+        // Direct hands' commands go into the replay; the window's events are its input.
+        auto direct = direct_hands();
+        auto hands = o.input == "direct"     ? recorder->recording(*direct)
                      : o.input == "keyboard" ? keyboard_hands(*window, step)
                      : o.input == "gamepad"  ? gamepad_hands(*window, step, out)
                                              : window_hands(*window, step);

@@ -92,6 +92,14 @@ public:
     static void begin_frame();
     /// Everything released (tests).
     static void reset();
+
+    // --- replays ----------------------------------------------------------------------------
+    /// What the game reads in this frame (held states, this frame's edges, the axes, the
+    /// pointer lock) as one line of text: what a replay writes out for the frame.
+    static std::string frame_text();
+    /// Sets what the game reads in this frame from a line frame_text() wrote; edges pending for
+    /// the next frame are dropped. False, with nothing changed, for a line it cannot read.
+    static bool set_frame_text(std::string_view text);
 };
 
 }  // namespace engine

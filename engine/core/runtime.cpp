@@ -398,6 +398,18 @@ void Runtime::send_message(Object& o, Name name, const std::any& payload) {
 
 void Runtime::set_time_scale(float s) { time_scale_ = s < 0.0f ? 0.0f : s; }
 
+Runtime::Clocks Runtime::clocks() const {
+    return Clocks{time_, real_time_, fixed_accumulator_, time_scale_, frame_};
+}
+
+void Runtime::set_clocks(const Clocks& c) {
+    time_ = c.time;
+    real_time_ = c.real_time;
+    fixed_accumulator_ = c.fixed_accumulator;
+    set_time_scale(c.time_scale);
+    frame_ = c.frame;
+}
+
 bool Runtime::call_op(Component& c, std::string_view op, const OpArg& arg) {
     const OpInfo* info = c.type().find_op(op);
     if (!info) return false;

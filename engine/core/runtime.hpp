@@ -43,6 +43,8 @@ struct FrameHooks {
     std::function<void()> after_update;               // between steps 4 and 5 (network poll)
     std::function<void()> render;                     // step 8
     std::function<void()> scene_unloading;            // before a scene's objects go
+    // A load, the old scene gone and the new one not yet built.
+    std::function<void(std::string_view scene)> scene_building;
     std::function<void()> scene_loaded;               // after a scene's creation steps
 };
 
@@ -137,6 +139,19 @@ public:
     double real_time() const { return real_time_; }
     long frame_count() const { return frame_; }
     static constexpr float kFixedStep = 0.02f;
+    /// Every clock of the frame loop at one moment: a level replayed from a recording starts
+    /// from the clocks it was recorded with, so its fixed steps and delayed calls fall on the
+    /// same frames.
+    struct Clocks {
+        double time = 0.0;
+        double real_time = 0.0;
+        double fixed_accumulator = 0.0;
+        float time_scale = 1.0f;
+        long frame = 0;
+    };
+    Clocks clocks() const;
+    /// Sets the clocks (outside a frame, before a scene load).
+    void set_clocks(const Clocks& c);
 
     // --- the frame -----------------------------------------------------------------------
     /// Runs one frame of real_dt seconds of real time.

@@ -441,6 +441,7 @@ void Runtime::load_scene_now(std::string_view name) {
         doc = read_scene_file(*this, e);
     }
     clear_scene();
+    if (hooks_.scene_building) hooks_.scene_building(e.name);
     build_scene(*doc, e.name, index);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "engine/store/store.hpp"
 
@@ -38,6 +39,7 @@ class Entries {
             it->second = std::move(value);
         }
     }
+    std::vector<std::pair<std::string, Entry>> list() const { return {map_.begin(), map_.end()}; }
     const Entry* find(std::string_view key) const {
         auto it = map_.find(key);
         return it == map_.end() ? nullptr : &it->second;

@@ -433,6 +433,10 @@ class SqliteStore final : public Store {
         std::lock_guard lock(mutex_);
         return entries_.has_key(key);
     }
+    std::vector<std::pair<std::string, store_detail::Entry>> entries() override {
+        std::lock_guard lock(mutex_);
+        return entries_.list();
+    }
     // Retries the writes that failed (a full disk that has since been cleared).
     void save() override {
         std::lock_guard lock(mutex_);

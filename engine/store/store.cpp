@@ -35,6 +35,10 @@ class MemoryStore final : public Store {
         std::lock_guard lock(mutex_);
         return entries_.has_key(key);
     }
+    std::vector<std::pair<std::string, store_detail::Entry>> entries() override {
+        std::lock_guard lock(mutex_);
+        return entries_.list();
+    }
     void save() override {}
 
   private:

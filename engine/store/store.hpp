@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -21,6 +24,9 @@ public:
     virtual void set_string(std::string_view key, std::string_view value) = 0;
     /// True when the key holds an entry of either type.
     virtual bool has_key(std::string_view key) = 0;
+    /// Every entry, in key order, with its integer or string value (a replay keeps the store
+    /// as it was when its level began).
+    virtual std::vector<std::pair<std::string, std::variant<int, std::string>>> entries() = 0;
     /// Forces everything to disk (every write already is; kept for callers that ask).
     virtual void save() = 0;
 };

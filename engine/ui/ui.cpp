@@ -245,8 +245,20 @@ void fire(Button& button, const ButtonBinding& b) {
 
 }  // namespace
 
+namespace {
+std::function<void(Button&)>& click_observer() {
+    static std::function<void(Button&)> fn;
+    return fn;
+}
+}  // namespace
+
+void Button::set_click_observer(std::function<void(Button&)> fn) {
+    click_observer() = std::move(fn);
+}
+
 bool Button::click() {
     if (!interactable || !is_active_and_enabled()) return false;
+    if (const auto& observe = click_observer()) observe(*this);
     // Copied: a call may change this button's bindings or destroy the button.
     const std::vector<ButtonBinding> bindings = on_click;
     const auto listeners = listeners_;

@@ -242,6 +242,9 @@ class Button : public UiElement {
     /// Adds a code listener fired after the bindings on each click.
     void add_listener(std::function<void()> fn);
     void remove_all_listeners();
+    /// Tells fn of every click that fires, whoever gives it (the window, the console, the
+    /// autopilot), before the bindings run; an empty fn ends it. Replays record clicks so.
+    static void set_click_observer(std::function<void(Button&)> fn);
     static void describe(TypeBuilder<Button>& t);
 
   private:

@@ -33,6 +33,9 @@ class RecordingStore final : public engine::Store {
         inner->set_string(k, v);
     }
     bool has_key(std::string_view k) override { return inner->has_key(k); }
+    std::vector<std::pair<std::string, std::variant<int, std::string>>> entries() override {
+        return inner->entries();
+    }
     void save() override {}
 
     std::unique_ptr<engine::Store> inner = engine::make_memory_store();
