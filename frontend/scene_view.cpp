@@ -226,7 +226,9 @@ bool eye_inside(const Drawable& d, MeshLibrary& library, Vec3 eye) {
                                   glm::length(Vec3(d.model[2]))});
     const float r = radius * scale;
     if (r > 4.0f) return false;  // ground, buildings: the camera may well stand on or in them
-    return glm::length(Vec3(d.model * engine::Vec4(centre, 1.0f)) - eye) < r;
+    // A posed body reaches beyond its rest pose (the hunter's rifle at the shoulder).
+    const float reach = d.skin.empty() ? r : r * 1.3f;
+    return glm::length(Vec3(d.model * engine::Vec4(centre, 1.0f)) - eye) < reach;
 }
 
 }  // namespace

@@ -126,6 +126,12 @@ TEST_F(SceneViewTest, ASmallBodyTheCameraIsInsideIsLeftOutBigOnesStay) {
     EXPECT_EQ(d[0].mesh->name, "building");
     camera->object().set_local_position({0, 0, -5});  // behind the player: both seen
     EXPECT_EQ(drawn().size(), 2u);
+    // The scope's eye sits off the hunter's shoulder, above his rifle: he is left out too.
+    camera->object().set_local_position({0.9f, 0.2f, 0.1f});
+    model("Hunter", "hunter").set_local_position({0, -1.5f, 0});
+    d = drawn();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].mesh->name, "building");
 }
 
 TEST_F(SceneViewTest, TheTopFullCameraHidesTheOnesBelowOverlaysStayOnTop) {
