@@ -393,6 +393,10 @@ GameWindow::Shape GameWindow::shape() const {
     return s;
 }
 
+bool GameWindow::pointer_captured() const {
+    return SDL_GetRelativeMouseMode() == SDL_TRUE;
+}
+
 bool GameWindow::closed() const {
     return impl_->closed;
 }

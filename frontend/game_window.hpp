@@ -94,6 +94,8 @@ class GameWindow {
         int swap_interval = 0;
     };
     Shape shape() const;
+    /// True while the window holds the pointer (SDL's relative mode: hidden, confined, raw motion).
+    bool pointer_captured() const;
 
   private:
     GameWindow();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "engine/console/console.hpp"
@@ -73,15 +74,26 @@ WindowCommands::WindowCommands(frontend::GameWindow& window, float dt) {
     });
 
     Console::add_command("click", [w, frame](const Console::Args& args, std::ostream&, int) {
-        if (args.size() != 1) throw ScriptError("click needs the path of a control");
-        engine::Object* o = engine::runtime().find_path(args[0]);
-        engine::Button* b = o ? o->get_component<engine::Button>() : nullptr;
-        if (!b) throw ScriptError("click: no button at " + args[0]);
-        const auto [width, height] = w->size();
-        const engine::UiLayout layout = engine::UiLayout::compute(
-            engine::Vec2(static_cast<float>(width), static_cast<float>(height)));
-        const std::optional<engine::Vec2> p = engine::reachable_point(layout, *b);
-        if (!p) throw ScriptError("click: " + args[0] + " is not where a pointer reaches it");
+        std::optional<engine::Vec2> p;
+        if (args.size() == 2) {
+            // A pixel of the window, wherever it lands.
+            try {
+                p = engine::Vec2(std::stof(args[0]), std::stof(args[1]));
+            } catch (const std::logic_error&) {
+                throw ScriptError("click X Y needs two numbers of pixels");
+            }
+        } else if (args.size() == 1) {
+            engine::Object* o = engine::runtime().find_path(args[0]);
+            engine::Button* b = o ? o->get_component<engine::Button>() : nullptr;
+            if (!b) throw ScriptError("click: no button at " + args[0]);
+            const auto [width, height] = w->size();
+            const engine::UiLayout layout = engine::UiLayout::compute(
+                engine::Vec2(static_cast<float>(width), static_cast<float>(height)));
+            p = engine::reachable_point(layout, *b);
+            if (!p) throw ScriptError("click: " + args[0] + " is not where a pointer reaches it");
+        } else {
+            throw ScriptError("click needs the path of a control, or X Y in window pixels");
+        }
         w->push_pointer_to(*p);
         w->push_pointer_button(0, true, *p);
         frame();
@@ -132,6 +144,11 @@ WindowCommands::WindowCommands(frontend::GameWindow& window, float dt) {
         if (args.size() == 1 && args[0] == "mode") return s.fullscreen ? "fullscreen" : "windowed";
         if (args.size() == 1 && args[0] == "vsync") return std::to_string(s.swap_interval);
         throw ScriptError("the window query is: window size|mode|vsync");
+    });
+
+    Console::add_query("pointer", [w](const Console::Args& args, int) -> std::string {
+        if (!args.empty()) throw ScriptError("pointer takes no words");
+        return w->pointer_captured() ? "captured" : "free";
     });
 
     Console::add_query("focus", [](const Console::Args& args, int) -> std::string {
