@@ -10,6 +10,7 @@
 #include "engine/ui/layout.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
 #include "game/combat/RUVKane_CharacterHealth.hpp"
+#include "kit/character_motor.hpp"
 #include "kit/third_person_camera.hpp"
 
 namespace frontend {
@@ -105,8 +106,10 @@ std::vector<std::string> describe_screen(Vec2 screen, int frame) {
     const float aspect = screen.x / std::max(screen.y, 1.0f);
     const Vec3 eye = cam->object().position();
     for (engine::Object* o : engine::runtime().find_all_with_tag("Enemy")) {
+        // Dead by its health, or fallen to the killing shot (its motor says so).
         if (auto* h = o->get_component<RUVKane_CharacterHealth>(); h && (h->IsDeath || h->Health <= 0))
             continue;
+        if (auto* m = o->get_component<kit::CharacterMotor>(); m && m->is_dead()) continue;
         Vec3 middle = o->position();
         if (auto* c = o->get_component<engine::Collider>()) middle = o->transform_point(c->center);
         const Vec3 v = cam->world_to_viewport_point(middle, aspect);

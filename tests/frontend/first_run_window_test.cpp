@@ -8,9 +8,10 @@
 // Where to click and where to aim come from what the window shows: the game prints, every few
 // frames, the controls a click reaches with their rects, the texts on screen, and the enemies in
 // sight with the pixel they are drawn at (--describe-screen). The test clicks the middle of a
-// control's rect; to shoot, it takes the pointer with a click in the view, moves the mouse
-// toward the deer nearest the crosshair (relative motion, as a hand on a mouse does) until the
-// crosshair turns red, and clicks. The game sees only the X events.
+// control's rect; to shoot, with the pointer the window holds while the level is in play (a
+// click in the view takes it back should it be let go), it moves the mouse toward the target
+// nearest the crosshair (relative motion, as a hand on a mouse does) until the crosshair turns
+// red, and clicks. The game sees only the X events.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -153,7 +154,7 @@ class FirstRunWindow : public ::testing::Test {
         game_ = std::make_unique<Child>(
             std::vector<std::string>{testing_support::ridgeline_binary(), "--offline", "--data-dir",
                                      (dir_ / "data").string(), "--size", kSize,
-                                     "--dt", "0.0333333", "--paced", "--describe-screen", "1"},
+                                     "--quality", "low", "--dt", "0.0333333", "--paced", "--describe-screen", "1"},
             std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
                                      "ASAN_OPTIONS=detect_leaks=0"},
             [this](const std::string& line) { take(line); });
@@ -307,6 +308,13 @@ class FirstRunWindow : public ::testing::Test {
         };
         std::optional<Track> track;
         long frame = -1;
+        // Z, then a look once the scope has come up or gone (a person waits to see it).
+        auto toggle_scope = [&](const Screen& was) {
+            xdotool({"key", "z"});
+            const auto now = wait_for(
+                [&](const Screen& s) { return s.frame > was.frame && s.scope != was.scope; }, 10.0);
+            frame = now ? now->frame - 1 : screen().frame;
+        };
         auto look_again = [&] {
             // A report drawn after the move was read.
             const auto now = after(screen().frame + 2, 10.0);
@@ -349,7 +357,9 @@ class FirstRunWindow : public ::testing::Test {
             }
             if (!target) {
                 if (s->scope) {
-                    xdotool({"key", "z"});  // the wider view
+                    toggle_scope(*s);  // the wider view
+                    track.reset();
+                    continue;
                 } else {
                     xdotool({"mousemove_relative", "--", "100", "0"});  // look further round
                 }
@@ -382,7 +392,9 @@ class FirstRunWindow : public ::testing::Test {
             if (s->crosshair_on_enemy) {
                 xdotool({"click", "1"});
             } else if (!s->scope && best < 40.0) {
-                xdotool({"key", "z"});  // close enough to look through the scope
+                toggle_scope(*s);  // close enough to look through the scope
+                track.reset();
+                continue;
             } else {
                 // To where it will be drawn; small steps until a move has shown the feel.
                 const double cap = learnt[k] ? 300 : 30;
@@ -428,6 +440,8 @@ TEST_F(FirstRunWindow, ConsentTitleMenuNewGamePlayOkTheClockLevelZeroWonAndTheNe
     click("Game_Play", "UI/Instruction/Ok", 30.0);
     const auto ok_gone = wait_for([](const Screen& s) { return !s.button("UI/Instruction/Ok"); }, 30.0);
     ASSERT_TRUE(ok_gone) << last_screen_text();
+    EXPECT_TRUE(wait_for([](const Screen& s) { return s.pointer_held; }, 10.0))
+        << "the window holds the pointer once the level is in play";
 
     // The level clock runs down.
     const auto first = wait_for([](const Screen& s) { return s.text("UI/Mobile/HUD/Clock").has_value(); }, 30.0);
