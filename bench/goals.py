@@ -76,6 +76,9 @@ def main():
             add("50 AI + 200 deer, share of 16.7 ms (%)", v / 16.7e3 * 100)
         for x, y in zip(per_one, ten):
             add("the same x10, cost per character vs x1", y / x)
+        anim = run_bench(f"{bench}/bench_animation", "AnimationRatio", a.repetitions)
+        for v in values(anim, "BM_AnimationRatio", "animated_over_still"):
+            add("50 soldiers + 200 deer posed and skinned vs the same frame still", v)
         start = run_bench(f"{bench}/bench_startup", "StartUp|ProcessOnly", a.repetitions)
         for content in (1, 4):
             for warm in (1, 0):

@@ -13,16 +13,24 @@ void FrameStats::add(double total, double update, double render, double ui) {
     ui_ += ui;
 }
 
-void FrameStats::add_passes(const PassTimes& t, int draw_calls) {
+void FrameStats::add_cpu(double process, double own_thread) {
+    ++cpu_frames_;
+    cpu_ += process;
+    cpu_own_ += own_thread;
+}
+
+void FrameStats::add_passes(const PassTimes& t, int draw_calls, long triangles) {
     ++pass_frames_;
     passes_.shadows += t.shadows;
     passes_.terrain += t.terrain;
     passes_.vegetation += t.vegetation;
+    passes_.grass += t.grass;
     passes_.characters += t.characters;
     passes_.sky += t.sky;
     passes_.effects += t.effects;
     passes_.post += t.post;
     draws_ += draw_calls;
+    triangles_ += triangles;
 }
 
 double FrameStats::fps() const {
@@ -37,14 +45,20 @@ void FrameStats::report(std::ostream& out, int width, int height) const {
         << " ms a frame\n"
         << "bench: update " << share(update_) << "%, render " << share(render_) << "%, ui "
         << share(ui_) << "%, other " << share(other > 0.0 ? other : 0.0) << "%\n";
+    if (cpu_frames_ > 0)
+        out << "bench: processor " << 1000.0 * cpu_ / cpu_frames_
+            << " ms a frame over all threads, " << 1000.0 * cpu_own_ / cpu_frames_
+            << " ms of it on the game's thread\n";
     if (pass_frames_ == 0) return;
     const double n = pass_frames_;
     out << std::setprecision(2) << "bench: gpu ms a frame: shadows " << passes_.shadows / n
         << ", terrain " << passes_.terrain / n << ", vegetation " << passes_.vegetation / n
+        << ", grass " << passes_.grass / n
         << ", characters " << passes_.characters / n << ", sky " << passes_.sky / n << ", effects "
         << passes_.effects / n << ", post " << passes_.post / n << "\n"
         << std::setprecision(1) << "bench: " << static_cast<double>(draws_) / n
-        << " draw calls a frame\n";
+        << " draw calls a frame, " << std::setprecision(0) << static_cast<double>(triangles_) / n
+        << " triangles\n";
 }
 
 }  // namespace frontend

@@ -11,13 +11,18 @@ class FrameStats {
   public:
     /// Adds one frame's times in seconds (total includes the other three and anything else).
     void add(double total, double update, double render, double ui);
-    /// Adds one frame's GPU pass times (milliseconds) and draw calls.
-    void add_passes(const PassTimes& t, int draw_calls);
+    /// Adds one frame's processor time in seconds: of every thread of the process (a software
+    /// GL's rasteriser threads included) and of the game's own thread. Under a shared, loaded
+    /// machine these say what a frame costs better than its wall time.
+    void add_cpu(double process, double own_thread);
+    /// Adds one frame's GPU pass times (milliseconds), draw calls and triangles.
+    void add_passes(const PassTimes& t, int draw_calls, long triangles = 0);
     int frames() const { return frames_; }
     /// Frames per second over the frames added (0 before any).
     double fps() const;
     /// Prints frames, FPS and the share of update, render and UI in the frame time, then the
-    /// mean GPU time of each render pass and the draw calls a frame.
+    /// processor time a frame, the mean GPU time of each render pass, and the draw calls and
+    /// triangles a frame.
     void report(std::ostream& out, int width, int height) const;
 
   private:
@@ -26,6 +31,9 @@ class FrameStats {
     int pass_frames_ = 0;
     PassTimes passes_;
     long draws_ = 0;
+    long triangles_ = 0;
+    int cpu_frames_ = 0;
+    double cpu_ = 0.0, cpu_own_ = 0.0;
 };
 
 }  // namespace frontend

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "engine/audio/audio.hpp"
 #include "engine/core/input.hpp"
@@ -45,6 +46,8 @@ struct GameWindow::Impl {
     std::unique_ptr<AudioOutput> audio;
     InputMapper input;
     engine::PointerClicks clicks;
+    // Where the pointer is over the window (drawable pixels); none once it has left.
+    std::optional<engine::Vec2> pointer;
     bool closed = false;
     bool devices_ignored = false;
     int frames = 0;
@@ -268,6 +271,7 @@ void GameWindow::poll() {
                 // A window in the background gives the pointer back.
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                     engine::Input::set_pointer_locked(false);
+                if (e.window.event == SDL_WINDOWEVENT_LEAVE) m.pointer.reset();
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -277,6 +281,7 @@ void GameWindow::poll() {
             case SDL_MOUSEMOTION:
                 m.input.pointer_motion(static_cast<float>(e.motion.xrel),
                                        static_cast<float>(e.motion.yrel));
+                m.pointer = m.to_drawable(e.motion.x, e.motion.y);
                 break;
             case SDL_MOUSEWHEEL:
                 m.input.wheel(static_cast<float>(e.wheel.y));
@@ -349,6 +354,7 @@ void GameWindow::draw() {
         r.shadow_resolution = g.shadow_resolution;
         r.view_distance = static_cast<float>(g.view_distance);
         r.vegetation_density = static_cast<float>(g.vegetation_percent) / 100.0f;
+        r.grass_density = static_cast<float>(g.grass_percent) / 100.0f;
         r.antialiasing = g.antialiasing == "msaa4"  ? Antialiasing::Msaa4
                          : g.antialiasing == "fxaa" ? Antialiasing::Fxaa
                                                     : Antialiasing::None;
@@ -365,7 +371,8 @@ void GameWindow::draw() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    m.overlay->draw(layout);
+    // A looking pointer has no place on the interface, so nothing lies under it.
+    m.overlay->draw(layout, engine::Input::pointer_locked() ? std::nullopt : m.pointer);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     m.finish_part();
@@ -379,6 +386,10 @@ void GameWindow::draw() {
         for (std::string& line : describe_screen(screen, m.frames)) m.messages.push_back(line);
     SDL_GL_SwapWindow(m.window);
     m.times.present = seconds_since(t);
+}
+
+void GameWindow::skip_draw() {
+    engine::audio_frame(engine::runtime().real_time());
 }
 
 void GameWindow::keep_display_as_opened() {

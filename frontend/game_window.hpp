@@ -57,6 +57,8 @@ class GameWindow {
     void set_devices_ignored(bool ignored);
     /// Draws the frame, saves a requested screenshot and shows it (the frame's render step).
     void draw();
+    /// The render step of a frame left undrawn: the sound goes on, the picture stays.
+    void skip_draw();
     /// True once the player closed the window.
     bool closed() const;
     /// Frames drawn so far.

@@ -26,6 +26,7 @@
 #include "engine/terrain/terrain.hpp"
 #include "frontend/meshes/mesh_recipes.hpp"
 #include "frontend/render/gl_util.hpp"
+#include "frontend/render/grass.hpp"
 #include "frontend/render/shaders.hpp"
 #include "frontend/render/skinning.hpp"
 #include "frontend/render/terrain_mesh.hpp"
@@ -103,51 +104,78 @@ std::pair<Vec3, float> cull_sphere(MeshLibrary& library, const Drawable& d) {
     return {Vec3(d.model * Vec4(centre, 1.0f)), radius * scale * (d.skin.empty() ? 1.0f : 1.6f)};
 }
 
-/// Tileable value noise, a different feature size in each channel (4, 8, 16 and 32 cells
-/// across the texture), for the ground's detail, the water's ripples and the clouds.
-GLuint make_noise_texture() {
-    constexpr int kSize = 256;
-    std::vector<std::uint8_t> px(kSize * kSize * 4);
-    auto hash = [](int x, int y, int c) {
+/// Tileable value noise at (u, v) of the unit square (period 1): channel c has 4 << c cells
+/// across, over three octaves; 0..1.
+float tiled_noise(int c, float u, float v) {
+    auto hash = [](int x, int y, int k) {
         std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
                           static_cast<std::uint32_t>(y) * 668265263u +
-                          static_cast<std::uint32_t>(c) * 2246822519u;
+                          static_cast<std::uint32_t>(k) * 2246822519u;
         h = (h ^ (h >> 13)) * 1274126177u;
         return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
     };
-    for (int c = 0; c < 4; ++c) {
-        const int cells = 4 << c;
-        const float scale = static_cast<float>(cells) / kSize;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
-                float v = 0.0f, amp = 0.6f, total = 0.0f;
-                for (int o = 0; o < 3; ++o) {
-                    const int n = cells << o;
-                    const float fx = x * scale * (1 << o), fy = y * scale * (1 << o);
-                    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-                    const float tx = fx - ix, ty = fy - iy;
-                    const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
-                    auto at = [&](int a, int b) { return hash(a % n, b % n, c * 7 + o); };
-                    const float top = glm::mix(at(ix, iy), at(ix + 1, iy), sx);
-                    const float bottom = glm::mix(at(ix, iy + 1), at(ix + 1, iy + 1), sx);
-                    v += amp * glm::mix(top, bottom, sy);
-                    total += amp;
-                    amp *= 0.5f;
-                }
-                px[(y * kSize + x) * 4 + c] =
-                    static_cast<std::uint8_t>(std::clamp(v / total, 0.0f, 1.0f) * 255.0f);
-            }
+    float sum = 0.0f, amp = 0.6f, total = 0.0f;
+    for (int o = 0; o < 3; ++o) {
+        const int n = (4 << c) << o;
+        const float fx = u * static_cast<float>(n), fy = v * static_cast<float>(n);
+        const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+        const float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
+        const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+        auto at = [&](int a, int b) { return hash(((a % n) + n) % n, ((b % n) + n) % n, c * 7 + o); };
+        const float top = glm::mix(at(ix, iy), at(ix + 1, iy), sx);
+        const float bottom = glm::mix(at(ix, iy + 1), at(ix + 1, iy + 1), sx);
+        sum += amp * glm::mix(top, bottom, sy);
+        total += amp;
+        amp *= 0.5f;
     }
+    return std::clamp(sum / total, 0.0f, 1.0f);
+}
+
+/// A repeating texture from texel values, mipmapped, read bilinearly within the nearer mip
+/// level (a trilinear read costs a software rasteriser twice as much, for a blend between
+/// levels no one sees in noise).
+GLuint make_tiled_texture(int size, GLenum format, const std::vector<std::uint8_t>& px) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RED ? GL_R8 : GL_RGBA8, size, size, 0, format,
+                 GL_UNSIGNED_BYTE, px.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     return t;
+}
+
+/// Tileable value noise, a different feature size in each channel (4, 8, 16 and 32 cells
+/// across the texture), for the ground's detail and the water's ripples.
+GLuint make_noise_texture() {
+    constexpr int kSize = 256;
+    std::vector<std::uint8_t> px(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            for (int c = 0; c < 4; ++c)
+                px[(y * kSize + x) * 4 + c] = static_cast<std::uint8_t>(
+                    tiled_noise(c, static_cast<float>(x) / kSize, static_cast<float>(y) / kSize) *
+                    255.0f);
+    return make_tiled_texture(kSize, GL_RGBA, px);
+}
+
+/// The clouds' cover: three octaves of the noise at 1, 3 and 7 times its scale, summed, so
+/// the sky reads one texel where it read three.
+GLuint make_cloud_texture() {
+    constexpr int kSize = 512;
+    std::vector<std::uint8_t> px(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float u = static_cast<float>(x) / kSize, v = static_cast<float>(y) / kSize;
+            const float f = tiled_noise(0, u, v) * 0.55f + tiled_noise(1, 3 * u, 3 * v) * 0.3f +
+                            tiled_noise(2, 7 * u, 7 * v) * 0.15f;
+            px[y * kSize + x] = static_cast<std::uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f);
+        }
+    return make_tiled_texture(kSize, GL_RED, px);
 }
 
 // --- 2. the terrain on the GPU -------------------------------------------------------------------
@@ -157,6 +185,7 @@ struct GpuTerrain {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLuint far_vao = 0, far_vbo = 0, far_ebo = 0;
     GLsizei far_count = 0;
+    std::vector<FarBlock> far_blocks;  // in the terrain's own space
     GLuint mask = 0;
     Vec4 mask_rect{0.0f};
     std::vector<engine::WaterBody> water;
@@ -276,7 +305,7 @@ GpuTerrain upload_terrain(const engine::Terrain& t) {
         std::vector<TerrainVertex> fv;
         std::vector<std::uint32_t> fi;
         const Vec2 lo = t.ground().origin(), hi = t.ground().extent_max();
-        build_far_mesh(far, Vec4(lo.x, lo.y, hi.x, hi.y), fv, fi);
+        build_far_mesh(far, Vec4(lo.x, lo.y, hi.x, hi.y), fv, fi, g.far_blocks);
         upload_terrain_buffers(g.far_vao, g.far_vbo, g.far_ebo, fv, fi);
         g.far_count = static_cast<GLsizei>(fi.size());
     }
@@ -319,7 +348,7 @@ struct VegetationModel {
     GLsizei count = 0;
 };
 
-constexpr int kVegetationLods = 2;
+constexpr int kVegetationLods = 3;
 
 struct GpuScatter {
     struct Cell {
@@ -328,6 +357,7 @@ struct GpuScatter {
     };
     std::vector<std::array<VegetationModel, kVegetationLods>> models;  // per layer
     std::vector<float> reach;                                          // per layer
+    std::vector<float> height;  // per layer: the model's top, metres at scale 1
     std::vector<Cell> cells;
     GLuint instance_vbo = 0;
     long last_used = 0;
@@ -343,9 +373,10 @@ struct GpuScatter {
     }
 };
 
-/// The model welded into shared vertices (by position) and, for the coarse level, simplified
-/// with meshoptimizer to about a quarter of its triangles.
-VegetationModel upload_vegetation_model(const engine::Mesh& m, bool coarse, GLuint instance_vbo) {
+/// The model at a level of detail, welded into shared vertices: level 0 as it is, level 1
+/// simplified with meshoptimizer to about a quarter of its triangles, level 2 (a far tree, a
+/// shadow in the far cascade) to its rough shape in a tenth of them.
+VegetationModel upload_vegetation_model(const engine::Mesh& m, int level, GLuint instance_vbo) {
     struct Vertex {
         float pos[3];
         float col[4];
@@ -362,11 +393,17 @@ VegetationModel upload_vegetation_model(const engine::Mesh& m, bool coarse, GLui
     meshopt_remapVertexBuffer(verts.data(), raw.data(), raw.size(), sizeof(Vertex), remap.data());
     std::vector<unsigned int> idx(m.indices.size());
     meshopt_remapIndexBuffer(idx.data(), m.indices.data(), m.indices.size(), remap.data());
-    if (coarse) {
+    if (level == 1) {
         std::vector<unsigned int> fewer(idx.size());
         const std::size_t target = std::max<std::size_t>(idx.size() / 4 / 3 * 3, 36);
         fewer.resize(meshopt_simplify(fewer.data(), idx.data(), idx.size(), &verts[0].pos[0], verts.size(),
                                       sizeof(Vertex), target, 0.08f, 0, nullptr));
+        if (!fewer.empty()) idx = std::move(fewer);
+    } else if (level == 2) {
+        std::vector<unsigned int> fewer(idx.size());
+        const std::size_t target = std::max<std::size_t>(idx.size() / 10 / 3 * 3, 24);
+        fewer.resize(meshopt_simplifySloppy(fewer.data(), idx.data(), idx.size(), &verts[0].pos[0],
+                                            verts.size(), sizeof(Vertex), target, 0.3f, nullptr));
         if (!fewer.empty()) idx = std::move(fewer);
     }
     VegetationModel g;
@@ -401,8 +438,12 @@ GpuScatter upload_scatter(engine::Scatter& scatter) {
         recipe.kind = r.layers[li].kind;
         recipe.seed = static_cast<int>(li) + r.seed;
         const engine::MeshPtr mesh = build_mesh(recipe);
-        g.models.push_back({upload_vegetation_model(*mesh, false, g.instance_vbo),
-                            upload_vegetation_model(*mesh, true, g.instance_vbo)});
+        g.models.push_back({upload_vegetation_model(*mesh, 0, g.instance_vbo),
+                            upload_vegetation_model(*mesh, 1, g.instance_vbo),
+                            upload_vegetation_model(*mesh, 2, g.instance_vbo)});
+        float height = 0.0f;
+        for (const Vec3& p : mesh->positions) height = std::max(height, p.y);
+        g.height.push_back(height);
         g.reach.push_back(r.layers[li].reach);
     }
     // Cells of 80 m, each with the bounds of what stands in it.
@@ -456,13 +497,17 @@ constexpr int kCascades = 3;
 
 struct Renderer::Impl {
     RenderSettings settings;
-    GLuint mesh_program = 0, terrain_program = 0, water_program = 0, sky_program = 0;
+    GLuint mesh_program = 0, water_program = 0, sky_program = 0;
+    // The ground's programs by what they add: [shadows][fine detail].
+    GLuint terrain_programs[2][2] = {};
     GLuint depth_program = 0, terrain_depth_program = 0;
-    GLuint vegetation_program = 0, vegetation_depth_program = 0;
+    GLuint vegetation_programs[2] = {};  // [shadows]
+    GLuint vegetation_depth_program = 0;
     std::map<engine::Id, GpuScatter> scatters;  // by component id: a new scene gets new ones
     GLuint skinned_program = 0, skinned_depth_program = 0;
-    GLuint post_program = 0, fxaa_program = 0, blur_program = 0;
-    GLuint empty_vao = 0, noise = 0;
+    // The post effects' programs: [plain, anti-aliased, blurred][with colour fringes].
+    GLuint post_programs[3][2] = {};
+    GLuint empty_vao = 0, noise = 0, clouds = 0;
     GLuint fbo = 0, color_tex = 0, depth_rb = 0;
     GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
     int fbo_w = 0, fbo_h = 0, fbo_samples = 0;
@@ -472,18 +517,28 @@ struct Renderer::Impl {
     std::map<const engine::HeightField*, GpuTerrain> terrains;
     MeshLibrary library;
     std::unique_ptr<EffectsView> effects;  // flashes, tracers, impacts and trails
+    std::unique_ptr<GrassPass> grass;      // made on the first frame that wants grass
     long frame = 0;
     int draws = 0;
+    long triangles = 0;
 
     // The frame's light and shadow cascades.
     engine::SkyLight light;
     float fog_base = 0.0f;
+    // Each cascade as its map was last drawn (what the shaders read) and as this frame's view
+    // would fit it; a map is drawn again in its turn or when the view has left it.
     std::array<Mat4, kCascades> cascade_vp{};
+    std::array<Mat4, kCascades> cascade_fit{};
+    std::array<Vec4, kCascades> cascade_drawn_sphere{};  // centre, radius; radius 0: not drawn
+    std::array<Vec4, kCascades> cascade_fit_sphere{};  // centre, the radius the view needs
+    std::array<float, kCascades> cascade_fit_radius{};  // the radius its map would hold
     Vec4 cascade_end{0.0f};
     Vec3 cascade_texel{0.0f};
+    Vec3 cascade_fit_texel{0.0f};
+    Vec3 sun_drawn{0.0f};
 
     // Pass timing.
-    enum Pass { kShadows, kTerrain, kVegetation, kCharacters, kSky, kEffects, kPost, kPasses };
+    enum Pass { kShadows, kTerrain, kVegetation, kGrass, kCharacters, kSky, kEffects, kPost, kPasses };
     bool timing = false;
     std::array<std::array<GLuint, kPasses>, 2> queries{};
     std::array<bool, 2> queries_pending{};
@@ -511,8 +566,8 @@ struct Renderer::Impl {
             queries_used[slot][p] = false;
             ms[p] = static_cast<double>(ns) / 1e6;
         }
-        times = {ms[kShadows], ms[kTerrain], ms[kVegetation], ms[kCharacters],
-                 ms[kSky],     ms[kEffects], ms[kPost]};
+        times = {ms[kShadows], ms[kTerrain],  ms[kVegetation], ms[kGrass],
+                 ms[kCharacters], ms[kSky], ms[kEffects],   ms[kPost]};
         queries_pending[slot] = false;
     }
 
@@ -656,7 +711,9 @@ struct Renderer::Impl {
     }
 
     /// Fits each cascade's light view round its slice of the eye's view, snapped to whole
-    /// texels so that shadows stand still while the eye turns.
+    /// texels so that shadows stand still while the eye turns. The two far cascades get a
+    /// tenth more room: their maps are not drawn every frame, and the view may turn a little
+    /// in between.
     void fit_cascades(const engine::Camera& cam, float aspect) {
         if (!shadow_tex) {
             cascade_end = Vec4(0.0f);
@@ -679,9 +736,9 @@ struct Renderer::Impl {
                         centre += corners[k++] =
                             eye + fwd * d + right * (sx * tx * d) + up * (sy * ty * d);
             centre /= 8.0f;
-            float radius = 0.0f;
-            for (const Vec3& p : corners) radius = std::max(radius, glm::length(p - centre));
-            radius = std::ceil(radius);
+            float needed = 0.0f;
+            for (const Vec3& p : corners) needed = std::max(needed, glm::length(p - centre));
+            const float radius = std::ceil(needed * (c == 0 ? 1.0f : 1.1f));
             const float texel = 2.0f * radius / static_cast<float>(shadow_size);
             Vec3 up_axis = std::abs(light.sun_direction.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
             Mat4 view = glm::lookAtLH(Vec3(0.0f), light.sun_direction, up_axis);
@@ -693,25 +750,47 @@ struct Renderer::Impl {
             view = glm::lookAtLH(snapped - light.sun_direction * depth, snapped, up_axis);
             const Mat4 proj =
                 glm::orthoLH_NO(-radius, radius, -radius, radius, 1.0f, depth + radius);
-            cascade_vp[c] = proj * view;
-            cascade_texel[c] = texel;
+            cascade_fit[c] = proj * view;
+            cascade_fit_texel[c] = texel;
+            cascade_fit_sphere[c] = Vec4(centre, needed);
+            cascade_fit_radius[c] = radius;
             start = ends[c];
         }
         cascade_end = Vec4(ends[0], ends[1], ends[2], 1.0f);
     }
 
-    /// Draws the visible terrain chunks, each at the detail its distance asks for.
-    void draw_terrain_chunks(const engine::Terrain& t, GpuTerrain& g, const Mat4& vp, Vec3 eye,
-                             float lod_scale) {
+    /// Whether cascade c's map is drawn this frame: the near one always (the hunter's own
+    /// shadow moves with him); the far ones in turn, and whenever the view has left the part
+    /// of the world their map holds or the sun has moved. (Far shadows of moving things lag a
+    /// few frames behind; nobody sees it at that distance.)
+    bool cascade_due(int c) const {
+        const Vec4 drawn = cascade_drawn_sphere[c], fit = cascade_fit_sphere[c];
+        if (c == 0 || drawn.w == 0.0f || sun_drawn != light.sun_direction) return true;
+        if (glm::length(Vec3(fit) - Vec3(drawn)) + fit.w > drawn.w + 0.01f) return true;
+        // The middle one every other frame, the far one every fourth, never both at once.
+        return c == 1 ? frame % 2 == 0 : frame % 4 == 1;
+    }
+
+    /// A terrain chunk to draw: its index range at the level of detail its distance asks for.
+    struct ChunkDraw {
+        float distance;
+        GLsizei count;
+        const void* first;
+        GLint base;
+    };
+
+    /// The chunks of a terrain inside a view, nearest first (so that the depth test spares
+    /// the pixels behind them), each at the detail its distance asks for.
+    std::vector<ChunkDraw> visible_chunks(const engine::Terrain& t, const GpuTerrain& g,
+                                          const Mat4& vp, Vec3 eye, float lod_scale) const {
         const auto planes = frustum_planes(vp);
         const Vec3 off = t.object().position();
-        std::vector<GLsizei> counts;
-        std::vector<const void*> firsts;
-        std::vector<GLint> bases;
+        std::vector<ChunkDraw> out;
         for (const TerrainChunk& c : g.geometry.chunks) {
             const Vec3 lo = c.lo + off, hi = c.hi + off;
             if (!box_visible(planes, lo, hi)) continue;
-            const float d = glm::length(glm::clamp(eye, lo, hi) - eye) * lod_scale;
+            const float near = glm::length(glm::clamp(eye, lo, hi) - eye);
+            const float d = near * lod_scale;
             const std::size_t level = std::min<std::size_t>(d < 90.0f     ? 0
                                                             : d < 220.0f  ? 1
                                                             : d < 500.0f  ? 2
@@ -719,18 +798,32 @@ struct Renderer::Impl {
                                                                           : 4,
                                                             g.geometry.lods.size() - 1);
             const TerrainLod& lod = g.geometry.lods[level];
-            counts.push_back(static_cast<GLsizei>(lod.count));
-            firsts.push_back(
-                reinterpret_cast<const void*>(static_cast<std::uintptr_t>(lod.first) * 4));
-            bases.push_back(c.base_vertex);
+            out.push_back({near, static_cast<GLsizei>(lod.count),
+                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(lod.first) * 4),
+                           c.base_vertex});
         }
-        if (counts.empty()) return;
+        std::sort(out.begin(), out.end(),
+                  [](const ChunkDraw& a, const ChunkDraw& b) { return a.distance < b.distance; });
+        return out;
+    }
+
+    /// Draws chunks [from, to) of a terrain in one call.
+    void draw_chunks(const GpuTerrain& g, const ChunkDraw* from, const ChunkDraw* to) {
+        if (from == to) return;
+        std::vector<GLsizei> counts;
+        std::vector<const void*> firsts;
+        std::vector<GLint> bases;
+        for (const ChunkDraw* c = from; c != to; ++c) {
+            counts.push_back(c->count);
+            firsts.push_back(c->first);
+            bases.push_back(c->base);
+            triangles += c->count / 3;
+        }
         glBindVertexArray(g.vao);
         glMultiDrawElementsBaseVertex(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, firsts.data(),
                                       static_cast<GLsizei>(counts.size()), bases.data());
         ++draws;
     }
-
 
     GpuScatter& gpu_scatter(engine::Scatter& s) {
         auto it = scatters.find(s.id());
@@ -739,37 +832,50 @@ struct Renderer::Impl {
         return it->second;
     }
 
-    /// The scenery the view sees, gathered into one batch per kind and level of detail and
-    /// drawn with one instanced call each: the calls do not grow with the number of trees.
-    void draw_vegetation(const Mat4& vp, Vec3 eye, float lod_scale, float reach_limit, bool depth_only) {
+    /// The scenery a view sees, gathered into one batch per kind, level of detail and
+    /// shadowing (within the shadows' reach or beyond it) and drawn with one instanced call
+    /// each: the calls do not grow with the number of trees. Cells go nearest first. For a
+    /// shadow cascade (cascade >= 0) only depth is drawn, at a coarse level, and what is too
+    /// small to cast a shadow of a few of its texels is left out.
+    void draw_vegetation(const Mat4& vp, Vec3 eye, float lod_scale, float reach_limit,
+                         int cascade = -1) {
+        const bool depth_only = cascade >= 0;
+        const float smallest = depth_only ? 3.0f * cascade_texel[cascade] : 0.0f;
         const auto planes = frustum_planes(vp);
         const float density = std::clamp(settings.vegetation_density, 0.0f, 1.0f);
-        const GLuint p = depth_only ? vegetation_depth_program : vegetation_program;
-        glUseProgram(p);
-        if (!depth_only) {
-            set_light_uniforms(p, eye);
-            gl::set(p, "u_color", Vec4(1.0f));
-            gl::set(p, "u_time", static_cast<float>(engine::runtime().real_time()));
-        }
-        gl::set(p, "u_vp", vp);
+        const float shadow_reach = depth_only ? 0.0f : cascade_end.z;
+        constexpr std::size_t kBands = kVegetationLods * 2;  // level of detail x shadowed
         for (engine::Scatter* sc : engine::runtime().find_components<engine::Scatter>(false)) {
             if (!sc->enabled() || !sc->recipe) continue;
             GpuScatter& g = gpu_scatter(*sc);
             const auto& all = sc->instances();
             const std::size_t layers = g.models.size();
-            std::vector<std::vector<float>> batch(layers * kVegetationLods);
+            std::vector<std::pair<float, const GpuScatter::Cell*>> cells;
             for (const GpuScatter::Cell& cell : g.cells) {
                 const float near = glm::length(glm::clamp(eye, cell.lo, cell.hi) - eye);
                 if (near > reach_limit || !box_visible(planes, cell.lo, cell.hi)) continue;
-                for (std::uint32_t i : cell.instances) {
+                cells.emplace_back(near, &cell);
+            }
+            std::sort(cells.begin(), cells.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::vector<std::vector<float>> batch(layers * kBands);
+            for (const auto& [near, cell] : cells) {
+                for (std::uint32_t i : cell->instances) {
                     const engine::ScatterInstance& s = all[i];
                     if (density < 1.0f && std::fmod(s.tint * 7.31f, 1.0f) >= density) continue;
                     const float d = glm::length(s.position - eye);
                     const std::size_t layer = static_cast<std::size_t>(s.layer);
                     if (d > std::min(g.reach[layer], reach_limit)) continue;
-                    const int lod = depth_only || d * lod_scale > 140.0f ? 1 : 0;
-                    auto& b = batch[layer * kVegetationLods + static_cast<std::size_t>(lod)];
-                    b.insert(b.end(), {s.position.x, s.position.y, s.position.z, glm::radians(s.yaw), s.scale, s.tint});
+                    if (g.height[layer] * s.scale < smallest) continue;
+                    const float seen = d * lod_scale;
+                    const std::size_t lod = depth_only ? (cascade == 2 ? 2 : 1)
+                                            : seen < 140.0f ? 0
+                                            : seen < 350.0f ? 1
+                                                            : 2;
+                    const std::size_t shadowed = d < shadow_reach ? 1 : 0;
+                    auto& b = batch[layer * kBands + lod * 2 + shadowed];
+                    b.insert(b.end(), {s.position.x, s.position.y, s.position.z,
+                                       glm::radians(s.yaw), s.scale, s.tint});
                 }
             }
             std::size_t floats = 0;
@@ -779,18 +885,35 @@ struct Renderer::Impl {
             all_batches.reserve(floats);
             for (const auto& b : batch) all_batches.insert(all_batches.end(), b.begin(), b.end());
             glBindBuffer(GL_ARRAY_BUFFER, g.instance_vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all_batches.size() * 4), all_batches.data(), GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all_batches.size() * 4),
+                         all_batches.data(), GL_STREAM_DRAW);
+            GLuint current = 0;
             std::size_t offset = 0;
             for (std::size_t k = 0; k < batch.size(); ++k) {
                 const auto n = static_cast<GLsizei>(batch[k].size() / 6);
                 if (n > 0) {
-                    const VegetationModel& m = g.models[k / kVegetationLods][k % kVegetationLods];
+                    const GLuint p = depth_only ? vegetation_depth_program
+                                                : vegetation_programs[k % 2];
+                    if (p != current) {
+                        current = p;
+                        glUseProgram(p);
+                        gl::set(p, "u_vp", vp);
+                        if (!depth_only) {
+                            set_light_uniforms(p, eye);
+                            gl::set(p, "u_time",
+                                    static_cast<float>(engine::runtime().real_time()));
+                        }
+                    }
+                    const VegetationModel& m = g.models[k / kBands][(k % kBands) / 2];
                     glBindVertexArray(m.vao);
                     glBindBuffer(GL_ARRAY_BUFFER, g.instance_vbo);
-                    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(offset * 4));
-                    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(offset * 4 + 16));
+                    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 24,
+                                          reinterpret_cast<void*>(offset * 4));
+                    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 24,
+                                          reinterpret_cast<void*>(offset * 4 + 16));
                     glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, n);
                     ++draws;
+                    triangles += static_cast<long>(m.count / 3) * n;
                 }
                 offset += batch[k].size();
             }
@@ -808,7 +931,13 @@ struct Renderer::Impl {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         glDisable(GL_BLEND);
+        std::array<bool, kCascades> due{};
+        for (int c = 0; c < kCascades; ++c) due[c] = cascade_due(c);
         for (int c = 0; c < kCascades; ++c) {
+            if (!due[c]) continue;
+            cascade_vp[c] = cascade_fit[c];
+            cascade_texel[c] = cascade_fit_texel[c];
+            cascade_drawn_sphere[c] = Vec4(Vec3(cascade_fit_sphere[c]), cascade_fit_radius[c]);
             glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadow_tex, 0, c);
             glDrawBuffer(GL_NONE);
             glClear(GL_DEPTH_BUFFER_BIT);
@@ -818,9 +947,10 @@ struct Renderer::Impl {
             for (engine::Terrain* t : terrains_now) {
                 GpuTerrain& g = gpu_terrain(*t);
                 gl::set(terrain_depth_program, "u_offset", t->object().position());
-                draw_terrain_chunks(*t, g, cascade_vp[c], eye, 2.0f);
+                const std::vector<ChunkDraw> chunks = visible_chunks(*t, g, cascade_vp[c], eye, 2.0f);
+                draw_chunks(g, chunks.data(), chunks.data() + chunks.size());
             }
-            draw_vegetation(cascade_vp[c], eye, 1.0f, cascade_end[c] + 40.0f, true);
+            draw_vegetation(cascade_vp[c], eye, 1.0f, cascade_end[c] + 40.0f, c);
             // Rigid models, then posed ones (skinned in the vertex stage).
             for (const bool skinned : {false, true}) {
                 const GLuint p = skinned ? skinned_depth_program : depth_program;
@@ -837,36 +967,83 @@ struct Renderer::Impl {
                     glBindVertexArray(g.vao);
                     glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
                     ++draws;
+                    triangles += g.count / 3;
                 }
             }
         }
+        sun_drawn = light.sun_direction;
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
+    /// The far hills' blocks the view sees, nearest first, in one call.
+    void draw_far_ground(const engine::Terrain& t, const GpuTerrain& g, const Mat4& vp, Vec3 eye) {
+        const auto planes = frustum_planes(vp);
+        const Vec3 off = t.object().position();
+        std::vector<std::pair<float, const FarBlock*>> seen;
+        for (const FarBlock& b : g.far_blocks) {
+            const Vec3 lo = b.lo + off, hi = b.hi + off;
+            if (box_visible(planes, lo, hi))
+                seen.emplace_back(glm::length(glm::clamp(eye, lo, hi) - eye), &b);
+        }
+        if (seen.empty()) return;
+        std::sort(seen.begin(), seen.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<GLsizei> counts;
+        std::vector<const void*> firsts;
+        for (const auto& [d, b] : seen) {
+            counts.push_back(static_cast<GLsizei>(b->count));
+            firsts.push_back(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(b->first) * 4));
+            triangles += b->count / 3;
+        }
+        glBindVertexArray(g.far_vao);
+        glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, firsts.data(),
+                            static_cast<GLsizei>(counts.size()));
+        ++draws;
+    }
+
+    /// The ground in up to three calls by what its shaders add: the fine detail and shadows
+    /// near the eye, shadows within their reach, neither beyond; then the far hills.
     void draw_terrain(const std::vector<engine::Terrain*>& terrains_now, const Mat4& vp, Vec3 eye,
                       float lod_scale) {
-        glUseProgram(terrain_program);
-        set_light_uniforms(terrain_program, eye);
-        gl::set(terrain_program, "u_vp", vp);
-        gl::set(terrain_program, "u_mask", 2);
+        const bool shadows = cascade_end.w > 0.0f;
+        const float fine_reach = 60.0f / lod_scale;
+        const float shadow_reach = shadows ? cascade_end.z : 0.0f;
         for (engine::Terrain* t : terrains_now) {
             GpuTerrain& g = gpu_terrain(*t);
             const engine::MaterialRules& r = t->recipe->materials;
-            gl::set(terrain_program, "u_offset", t->object().position());
-            gl::set(terrain_program, "u_rules",
-                    Vec4(r.meadow_slope, r.dirt_slope, r.rock_slope, r.snow_slope));
-            gl::set(terrain_program, "u_lines", Vec2(r.meadow_line, r.snow_line));
-            gl::set(terrain_program, "u_mask_rect", g.mask_rect);
-            gl::set(terrain_program, "u_fine_reach", 60.0f / lod_scale);
+            auto use = [&](GLuint p) {
+                glUseProgram(p);
+                set_light_uniforms(p, eye);
+                gl::set(p, "u_vp", vp);
+                gl::set(p, "u_mask", 2);
+                gl::set(p, "u_offset", t->object().position());
+                gl::set(p, "u_rules", Vec4(r.meadow_slope, r.dirt_slope, r.rock_slope, r.snow_slope));
+                gl::set(p, "u_lines", Vec2(r.meadow_line, r.snow_line));
+                gl::set(p, "u_mask_rect", g.mask_rect);
+                gl::set(p, "u_fine_reach", fine_reach);
+            };
             glActiveTexture(GL_TEXTURE2);
             glBindTexture(GL_TEXTURE_2D, g.mask);
             glActiveTexture(GL_TEXTURE0);
-            draw_terrain_chunks(*t, g, vp, eye, lod_scale);
-            if (g.far_count > 0) {
-                glBindVertexArray(g.far_vao);
-                glDrawElements(GL_TRIANGLES, g.far_count, GL_UNSIGNED_INT, nullptr);
-                ++draws;
-            }
+            const std::vector<ChunkDraw> chunks = visible_chunks(*t, g, vp, eye, lod_scale);
+            const ChunkDraw* at = chunks.data();
+            const ChunkDraw* const end = at + chunks.size();
+            auto until = [&](float reach) {
+                const ChunkDraw* p = at;
+                while (p != end && p->distance < reach) ++p;
+                return p;
+            };
+            const ChunkDraw* near_end = until(fine_reach);
+            if (near_end != at) use(terrain_programs[shadows][1]);
+            draw_chunks(g, at, near_end);
+            at = near_end;
+            const ChunkDraw* shadow_end = until(shadow_reach);
+            if (shadow_end != at) use(terrain_programs[1][0]);
+            draw_chunks(g, at, shadow_end);
+            at = shadow_end;
+            if (at != end || g.far_count > 0) use(terrain_programs[0][0]);
+            draw_chunks(g, at, end);
+            if (g.far_count > 0) draw_far_ground(*t, g, vp, eye);
         }
     }
 
@@ -890,6 +1067,7 @@ struct Renderer::Impl {
                 glBindVertexArray(g.vao);
                 glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
                 ++draws;
+                triangles += g.count / 3;
             }
         }
     }
@@ -901,11 +1079,16 @@ struct Renderer::Impl {
         gl::set(sky_program, "u_cloud_cover", light.cloud_cover);
         gl::set(sky_program, "u_sun_disc", light.sun_disc);
         gl::set(sky_program, "u_time", static_cast<float>(engine::runtime().real_time()));
+        gl::set(sky_program, "u_clouds", 3);
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, clouds);
+        glActiveTexture(GL_TEXTURE0);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glBindVertexArray(empty_vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++draws;
+        ++triangles;
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
     }
@@ -923,11 +1106,54 @@ struct Renderer::Impl {
             glBindVertexArray(g.water_vao);
             glDrawArrays(GL_TRIANGLES, 0, g.water_count);
             ++draws;
+            triangles += g.water_count / 3;
         }
         glDepthMask(GL_TRUE);
     }
 
-    GLuint scene_fbo() const { return msaa_fbo ? msaa_fbo : fbo; }
+    void draw_grass(const std::vector<engine::Terrain*>& terrains_now, const Mat4& vp, Vec3 eye) {
+        if (settings.grass_density <= 0.0f || terrains_now.empty()) return;
+        if (!grass) grass = std::make_unique<GrassPass>();
+        glUseProgram(grass->program());
+        set_light_uniforms(grass->program(), eye);
+        for (engine::Terrain* t : terrains_now) {
+            GpuTerrain& g = gpu_terrain(*t);
+            draws += grass->draw(*t, g.mask, g.mask_rect, vp, eye, std::min(settings.grass_density, 1.0f),
+                                 settings.grass_reach, static_cast<float>(engine::runtime().real_time()));
+            triangles += grass->last_triangles();
+        }
+    }
+
+    /// The main camera's screen effects this frame.
+    struct PostEffects {
+        float blur = 0.0f, vignette = 0.0f, smooth = 0.5f, aberration = 0.0f, gray = 0.0f;
+        bool fxaa = false;
+        bool any() const {
+            return fxaa || blur > 0.0f || vignette != 0.0f || aberration != 0.0f || gray > 0.0f;
+        }
+    };
+    PostEffects post_effects() const {
+        PostEffects e;
+        e.fxaa = settings.antialiasing == Antialiasing::Fxaa;
+        if (const engine::Camera* main = engine::Camera::main()) {
+            const engine::Object& o = main->object();
+            if (auto* v = o.get_component<engine::VignetteEffect>(); v && v->enabled()) {
+                e.vignette = v->intensity;
+                e.smooth = v->smoothness;
+                e.aberration = v->chromatic_aberration;
+            }
+            if (auto* g = o.get_component<engine::GrayscaleEffect>(); g && g->enabled())
+                e.gray = std::clamp(g->amount, 0.0f, 1.0f);
+            if (auto* b = o.get_component<engine::BlurEffect>(); b && b->enabled())
+                e.blur = std::max(b->radius, 0.0f);
+        }
+        return e;
+    }
+
+    // Where the frame's scene is drawn: the multisampled target, the offscreen picture the
+    // post effects read, or (with neither) the window itself, which spares a copy.
+    GLuint scene_target = 0;
+    GLuint scene_fbo() const { return scene_target; }
 
     void draw_world(const engine::Camera& cam, float aspect, int w, int h) {
         const Vec3 eye = cam.object().position();
@@ -958,7 +1184,10 @@ struct Renderer::Impl {
         draw_terrain(terrains_now, vp, eye, lod_scale);
         end_pass();
         begin_pass(kVegetation);
-        draw_vegetation(vp, eye, lod_scale, settings.view_distance, false);
+        draw_vegetation(vp, eye, lod_scale, settings.view_distance);
+        end_pass();
+        begin_pass(kGrass);
+        draw_grass(terrains_now, vp, eye);
         end_pass();
         begin_pass(kCharacters);
         glEnable(GL_BLEND);
@@ -971,6 +1200,7 @@ struct Renderer::Impl {
         draw_water(terrains_now, vp, eye);
         effects->draw(cam, vp);
         draws += effects->last_quad_count() > 0 ? 1 : 0;
+        triangles += 2L * effects->last_quad_count();
         end_pass();
     }
 
@@ -983,53 +1213,36 @@ struct Renderer::Impl {
         draw_models(collect_drawables(cam, library), vp, eye);
     }
 
-    void post(int w, int h) {
+    /// Resolves the multisampled picture and runs the post effects into the window.
+    void post(int w, int h, const PostEffects& e) {
         if (msaa_fbo) {
+            // Resolved into the picture the effects read, or straight into the window.
             glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, e.any() ? fbo : 0);
             glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
-        float blur = 0.0f, vignette = 0.0f, smooth = 0.5f, aberration = 0.0f, gray = 0.0f;
-        if (const engine::Camera* main = engine::Camera::main()) {
-            const engine::Object& o = main->object();
-            if (auto* v = o.get_component<engine::VignetteEffect>(); v && v->enabled()) {
-                vignette = v->intensity;
-                smooth = v->smoothness;
-                aberration = v->chromatic_aberration;
-            }
-            if (auto* g = o.get_component<engine::GrayscaleEffect>(); g && g->enabled())
-                gray = std::clamp(g->amount, 0.0f, 1.0f);
-            if (auto* b = o.get_component<engine::BlurEffect>(); b && b->enabled())
-                blur = std::max(b->radius, 0.0f);
-        }
-        const bool fxaa = settings.antialiasing == Antialiasing::Fxaa;
-        if (!fxaa && blur == 0.0f && vignette == 0.0f && aberration == 0.0f && gray == 0.0f) {
-            // Nothing to change: a plain copy is far cheaper than the effects pass.
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            return;
-        }
-        begin_pass(kPost);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!e.any()) return;
+        begin_pass(kPost);
         glViewport(0, 0, w, h);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
-        const GLuint p = blur > 0.0f ? blur_program : fxaa ? fxaa_program : post_program;
+        const int kind = e.blur > 0.0f ? 2 : e.fxaa ? 1 : 0;
+        const GLuint p = post_programs[kind][e.aberration != 0.0f ? 1 : 0];
         glUseProgram(p);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, color_tex);
         gl::set(p, "u_scene", 0);
         gl::set(p, "u_texel", Vec2(1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h)));
-        gl::set(p, "u_blur", blur);
-        gl::set(p, "u_vignette", vignette);
-        gl::set(p, "u_smoothness", smooth);
-        gl::set(p, "u_aberration", aberration);
-        gl::set(p, "u_gray", gray);
+        gl::set(p, "u_blur", e.blur);
+        gl::set(p, "u_vignette", e.vignette);
+        gl::set(p, "u_smoothness", e.smooth);
+        gl::set(p, "u_aberration", e.aberration);
+        gl::set(p, "u_gray", e.gray);
         glBindVertexArray(empty_vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++draws;
+        ++triangles;
         glBindVertexArray(0);
         end_pass();
     }
@@ -1039,13 +1252,21 @@ Renderer::Renderer(RenderSettings settings) : impl_(std::make_unique<Impl>()) {
     namespace s = shaders;
     Impl& r = *impl_;
     r.settings = settings;
-    const std::string lit = s::kLighting;
+    const std::string common = s::kCommon, lit = common + s::kLighting;
+    auto with = [](bool on, const char* define) { return on ? std::string(define) : std::string(); };
     r.mesh_program = gl::program(s::kMeshVs, lit + s::kMeshFs);
-    r.terrain_program = gl::program(s::kTerrainVs, lit + s::kTerrainFs);
+    for (int shadows = 0; shadows < 2; ++shadows) {
+        for (int fine = 0; fine < 2; ++fine)
+            r.terrain_programs[shadows][fine] =
+                gl::program(common + s::kTerrainVs, lit + s::kTerrainFs,
+                            with(shadows, "#define SHADOWS 1\n") + with(fine, "#define FINE 1\n"));
+        r.vegetation_programs[shadows] = gl::program(common + s::kVegetationVs,
+                                                     lit + s::kVegetationFs,
+                                                     with(shadows, "#define SHADOWS 1\n"));
+    }
     r.water_program = gl::program(s::kWaterVs, lit + s::kWaterFs);
-    r.sky_program = gl::program(s::kFullScreenVs, lit + s::kSkyFs);
+    r.sky_program = gl::program(s::kSkyVs, lit + s::kSkyFs);
     r.depth_program = gl::program(s::kDepthVs, s::kDepthFs);
-    r.vegetation_program = gl::program(s::kVegetationVs, lit + s::kMeshFs);
     r.vegetation_depth_program = gl::program(s::kVegetationDepthVs, s::kDepthFs);
     r.skinned_program = gl::program(skinning::kVertexStage, lit + s::kMeshFs);
     r.skinned_depth_program = gl::program(skinning::kDepthVertexStage, s::kDepthFs);
@@ -1053,11 +1274,15 @@ Renderer::Renderer(RenderSettings settings) : impl_(std::make_unique<Impl>()) {
         "layout(location = 0) in vec3 a_pos;\nuniform mat4 u_vp;\nuniform vec3 u_offset;\n"
         "void main() { gl_Position = u_vp * vec4(a_pos + u_offset, 1.0); }",
         s::kDepthFs);
-    r.post_program = gl::program(s::kFullScreenVs, s::kPostFs);
-    r.fxaa_program = gl::program(s::kFullScreenVs, s::kPostFs, "#define FXAA 1\n");
-    r.blur_program = gl::program(s::kFullScreenVs, s::kPostFs, "#define BLUR 1\n");
+    static const char* const kPostKinds[3] = {"", "#define FXAA 1\n", "#define BLUR 1\n"};
+    for (int kind = 0; kind < 3; ++kind)
+        for (int fringes = 0; fringes < 2; ++fringes)
+            r.post_programs[kind][fringes] =
+                gl::program(s::kFullScreenVs, s::kPostFs,
+                            kPostKinds[kind] + with(fringes, "#define FRINGES 1\n"));
     glGenVertexArrays(1, &r.empty_vao);
     r.noise = make_noise_texture();
+    r.clouds = make_cloud_texture();
     for (auto& slot : r.queries) glGenQueries(Impl::kPasses, slot.data());
     r.effects = std::make_unique<EffectsView>();
 }
@@ -1065,15 +1290,22 @@ Renderer::Renderer(RenderSettings settings) : impl_(std::make_unique<Impl>()) {
 Renderer::~Renderer() {
     Impl& r = *impl_;
     r.effects.reset();
+    r.grass.reset();
     for (auto& [k, g] : r.gpu) g.release();
     for (auto& [k, t] : r.terrains) t.release();
     for (auto& [k, v] : r.scatters) v.release();
-    for (GLuint p : {r.mesh_program, r.terrain_program, r.water_program, r.sky_program,
-                     r.depth_program, r.terrain_depth_program, r.skinned_program,
-                     r.skinned_depth_program, r.post_program, r.fxaa_program, r.blur_program})
+    for (GLuint p : {r.mesh_program, r.water_program, r.sky_program, r.depth_program,
+                     r.terrain_depth_program, r.vegetation_depth_program, r.skinned_program,
+                     r.skinned_depth_program})
         glDeleteProgram(p);
+    for (auto& by_fine : r.terrain_programs)
+        for (GLuint p : by_fine) glDeleteProgram(p);
+    for (GLuint p : r.vegetation_programs) glDeleteProgram(p);
+    for (auto& by_fringes : r.post_programs)
+        for (GLuint p : by_fringes) glDeleteProgram(p);
     glDeleteVertexArrays(1, &r.empty_vao);
     glDeleteTextures(1, &r.noise);
+    glDeleteTextures(1, &r.clouds);
     for (auto& slot : r.queries) glDeleteQueries(Impl::kPasses, slot.data());
     if (r.shadow_tex) glDeleteTextures(1, &r.shadow_tex);
     if (r.shadow_fbo) glDeleteFramebuffers(1, &r.shadow_fbo);
@@ -1093,11 +1325,14 @@ void Renderer::render(int width, int height) {
     Impl& r = *impl_;
     ++r.frame;
     r.draws = 0;
+    r.triangles = 0;
     r.collect_times();
     width = std::max(width, 1);
     height = std::max(height, 1);
     r.ensure_target(width, height);
     r.ensure_shadow_maps();
+    const Impl::PostEffects effects = r.post_effects();
+    r.scene_target = r.msaa_fbo ? r.msaa_fbo : effects.any() ? r.fbo : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, r.scene_fbo());
     glViewport(0, 0, width, height);
     glDisable(GL_CULL_FACE);
@@ -1112,7 +1347,7 @@ void Renderer::render(int width, int height) {
         else
             r.draw_overlay(*pass.camera, aspect);
     }
-    r.post(width, height);
+    r.post(width, height, effects);
     if (r.timing) r.queries_pending[r.frame & 1] = true;
     if (r.frame % 120 == 0) r.sweep();
 }
@@ -1125,6 +1360,9 @@ const RenderSettings& Renderer::settings() const {
 }
 int Renderer::last_draw_count() const {
     return impl_->draws;
+}
+long Renderer::last_triangle_count() const {
+    return impl_->triangles;
 }
 void Renderer::enable_pass_timing(bool on) {
     impl_->timing = on;

@@ -1,7 +1,8 @@
 #pragma once
 // The 3D view in OpenGL 3.3 core. A frame, pass by pass:
 //   1. shadow cascades: the sun's depth from the eye out to the far tree line, in three maps;
-//   2. opaque: the terrain (chunks at a level of detail by distance), then the models
+//   2. opaque: the terrain (chunks at a level of detail by distance), the scenery, the grass
+//      near the eye, then the models
 //      (props, buildings, characters) of every enabled camera by depth (a camera that sees
 //      every layer draws the world, one with a narrower mask overlays its layers);
 //   3. the sky, last at the far plane (only where nothing was drawn);
@@ -25,11 +26,14 @@ struct RenderSettings {
     float view_distance = 3000.0f;  // metres to the far plane of the world's camera
     Antialiasing antialiasing = Antialiasing::Fxaa;
     float vegetation_density = 1.0f;  // share of the scenery's instances drawn
+    float grass_density = 0.6f;       // grass near the eye: tufts in a share of its cells; 0: none
+    float grass_reach = 26.0f;        // metres from the eye that grass grows within
 };
 
 /// GPU time of each pass of the last timed frame, milliseconds.
 struct PassTimes {
-    double shadows = 0, terrain = 0, vegetation = 0, characters = 0, sky = 0, effects = 0, post = 0;
+    double shadows = 0, terrain = 0, vegetation = 0, grass = 0, characters = 0, sky = 0, effects = 0,
+           post = 0;
 };
 
 class Renderer {
@@ -46,6 +50,8 @@ class Renderer {
     const RenderSettings& settings() const;
     /// Draw calls issued by the last render (every pass).
     int last_draw_count() const;
+    /// Triangles drawn by the last render (every pass; an instanced draw counts each copy).
+    long last_triangle_count() const;
     /// Times each pass with GL timer queries from now on (benchmarks); read by pass_times().
     void enable_pass_timing(bool on);
     /// The pass times of the most recent frame whose queries have come back.

@@ -195,9 +195,18 @@ void radial(ImDrawList* dl, ImTextureID tex, Vec4 r, const Uv& uv, float fill, I
     dl->PopTextureID();
 }
 
+/// How far below and right of a text its shadow lies: light texts get one, in proportion to
+/// their size (at least a pixel), so they read over a bright sky as over a dark panel; dark
+/// texts get none (0).
+float shadow_offset(Vec4 c, float px) {
+    const float luminance = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+    if (luminance < 0.5f || c.a <= 0.0f) return 0.0f;
+    return std::max(1.0f, std::round(px / 18.0f));
+}
+
 }  // namespace
 
-void UiOverlay::draw(const engine::UiLayout& layout) {
+void UiOverlay::draw(const engine::UiLayout& layout, std::optional<engine::Vec2> pointer) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     ImGuiIO& io = ImGui::GetIO();
     const ImTextureID white_tex = io.Fonts->TexID;
@@ -254,11 +263,30 @@ void UiOverlay::draw(const engine::UiLayout& layout) {
                     x += (box.z - line.width) * 0.5f;
                 if (text->alignment == engine::TextAlignment::Right) x += box.z - line.width;
                 const char* s = text->text.c_str();
-                dl->AddText(font, b.px, ImVec2(std::round(x), box.y + b.px * static_cast<float>(i)),
-                            colour(text->color), s + line.begin, s + line.end);
+                const ImVec2 at(std::round(x), box.y + b.px * static_cast<float>(i));
+                if (const float d = shadow_offset(text->color, b.px); d > 0.0f) {
+                    // A dark rim all round, then a drop shadow below and right.
+                    const ImU32 rim = IM_COL32(0, 0, 0, static_cast<int>(110.0f * text->color.a));
+                    for (const ImVec2 o : {ImVec2(-1, 0), ImVec2(1, 0), ImVec2(0, -1), ImVec2(0, 1)})
+                        dl->AddText(font, b.px, ImVec2(at.x + o.x, at.y + o.y), rim,
+                                    s + line.begin, s + line.end);
+                    dl->AddText(font, b.px, ImVec2(at.x + d, at.y + d),
+                                IM_COL32(0, 0, 0, static_cast<int>(170.0f * text->color.a)),
+                                s + line.begin, s + line.end);
+                }
+                dl->AddText(font, b.px, at, colour(text->color), s + line.begin, s + line.end);
             }
         }
     }
+    // The button the pointer would click: lit up, with a thin light edge.
+    if (pointer)
+        if (engine::Button* under = layout.button_at(*pointer))
+            if (auto r = layout.rect_of(under->object())) {
+                const ImVec2 a(r->x, r->y), b(r->x + r->z, r->y + r->w);
+                dl->AddRectFilled(a, b, IM_COL32(255, 255, 255, 48));
+                dl->AddRect(a, b, IM_COL32(255, 255, 255, 170), 0.0f, 0,
+                            std::max(1.0f, std::round(screen.y / 480.0f)));
+            }
     // The keyboard's or the pad's focus: a ring just outside the focused control.
     if (const engine::UiFocus& focus = engine::UiFocus::get(); focus.shown())
         if (auto r = layout.rect_of(focus.focused()->object())) {

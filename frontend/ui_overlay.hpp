@@ -1,11 +1,13 @@
 #pragma once
 // The on-screen interface drawn from engine/ui's layout: every laid-out image and text in its
-// rect, the keyboard's or pad's focus ring, the aim camera's crosshair, and the local ad
+// rect (light texts with a dark shadow, so they read over a bright sky), the button under the
+// pointer lit up, the keyboard's or pad's focus ring, the aim camera's crosshair, and the local ad
 // platform's placeholders (banners where the
 // layout placed them, the full-screen interstitial or rewarded video with its close control).
 // Texts are drawn in DejaVu Sans, baked at each pixel size the layout asks for, line by line
 // where the layout put the lines. Drawing goes through Dear ImGui draw lists.
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "engine/ui/layout.hpp"
@@ -24,7 +26,8 @@ class UiOverlay {
     /// afresh when the window's height changed). Call before ImGui::NewFrame.
     void prepare_fonts(const engine::UiLayout& layout);
     /// Adds the layout's interface to ImGui's background draw list (inside an ImGui frame).
-    void draw(const engine::UiLayout& layout);
+    /// The button the pointer (drawable pixels) would click is lit up.
+    void draw(const engine::UiLayout& layout, std::optional<engine::Vec2> pointer = std::nullopt);
 
   private:
     struct Textures;

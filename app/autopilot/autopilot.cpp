@@ -237,6 +237,7 @@ class Pilot {
         killed_.clear();
         tracked_.clear();
         blocked_time_ = 0.0f;
+        unaimed_time_ = 0.0f;
         if (skilled_)
             skilled_->begin_level(level_seed(seed_, level, attempts_[level]++, kPilotSalt));
         // The intro flies over; then the Play button starts the level.
@@ -298,6 +299,12 @@ class Pilot {
                 std::fprintf(stderr, "level %d: last bullet flight %d frames\n", level,
                              flight->last_flight_frames());
         }
+        // What the enemies took off the player, for tuning their damage against its health.
+        if (kit::PlayerController* pc = debug_ ? player() : nullptr)
+            if (auto* h = pc->get_component<RUVKane_CharacterHealth>())
+                std::fprintf(stderr, "level %d: %s%s%s, player health %.1f of %.1f\n", level,
+                             r.result.c_str(), r.cause.empty() ? "" : " by ", r.cause.c_str(),
+                             h->Health, h->MaxHealth);
         leave_level(won);
         return r;
     }
@@ -435,8 +442,16 @@ class Pilot {
         // Fire once the crosshair is on it (the window's hands turn the aim over frames).
         auto* motor = pc->get_component<kit::CharacterMotor>();
         kit::Gun* gun = motor ? motor->current_gun() : nullptr;
-        if (gun && gun->can_fire() && engine::runtime().time_scale() >= 0.2f && on_target(whole))
+        if (!gun || !gun->can_fire() || engine::runtime().time_scale() < 0.2f) return;
+        if (on_target(whole)) {
+            unaimed_time_ = 0.0f;
             hands_.fire();
+            return;
+        }
+        // The way to it looked open, yet the crosshair never settles on it (the shot grazes the
+        // top of cover): step in, as when it is hidden.
+        unaimed_time_ += engine::runtime().delta_time();
+        if (unaimed_time_ > 2.0f) walk_to(aim, &whole);
     }
 
     /// One frame of play: what the current objective asks, done with the player's inputs.
@@ -497,6 +512,7 @@ class Pilot {
     kit::Gun* gun_ = nullptr;  // the gun whose shots are being counted, and its count then
     int gun_shots_ = 0;
     float blocked_time_ = 0.0f;
+    float unaimed_time_ = 0.0f;  // the gun ready and the target open, but not under the crosshair
     std::set<engine::Id> tracked_;
     std::set<engine::Id> killed_;
 };

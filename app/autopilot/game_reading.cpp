@@ -5,6 +5,7 @@
 
 #include "app/autopilot/scene_index.hpp"
 #include "engine/core/object.hpp"
+#include "engine/terrain/terrain.hpp"
 #include "game/combat/RUVKane_CharacterHealth.hpp"
 #include "game/gameplay/game_registry.hpp"
 #include "game/objectives/CheckPoint.hpp"
@@ -81,7 +82,11 @@ float clear_heading(Vec3 pos, Vec3 goal, const Object* goal_object) {
         const Vec3 from = pos + Vec3{0.0f, 0.9f, 0.0f};
         const Vec3 to = from + dir * std::min(dist, 3.0f);
         auto hit = first_hit(from, to);
-        if (!hit || (goal_object && is_within(hit->object.get(), *goal_object))) return base + off;
+        // The ground ahead is walked over, up a slope as on the level: only what stands on it
+        // is in the way.
+        const bool ground = hit && hit->object && hit->object->get_component<engine::Terrain>();
+        if (!hit || ground || (goal_object && is_within(hit->object.get(), *goal_object)))
+            return base + off;
     }
     return base;
 }

@@ -73,8 +73,30 @@ WindowCommands::WindowCommands(frontend::GameWindow& window, float dt) {
         if (p == Press::Tap) frame();
     });
 
-    Console::add_command("click", [w, frame](const Console::Args& args, std::ostream&, int) {
-        std::optional<engine::Vec2> p;
+    // Where the pointer reaches the button at a path now, in the window's drawable pixels.
+    auto reach = [w](const Console::Args& args, const char* command) {
+        if (args.size() != 1) throw ScriptError(std::string(command) + " needs the path of a control");
+        engine::Object* o = engine::runtime().find_path(args[0]);
+        engine::Button* b = o ? o->get_component<engine::Button>() : nullptr;
+        if (!b) throw ScriptError(std::string(command) + ": no button at " + args[0]);
+        const auto [width, height] = w->size();
+        const engine::UiLayout layout = engine::UiLayout::compute(
+            engine::Vec2(static_cast<float>(width), static_cast<float>(height)));
+        const std::optional<engine::Vec2> p = engine::reachable_point(layout, *b);
+        if (!p)
+            throw ScriptError(std::string(command) + ": " + args[0] +
+                              " is not where a pointer reaches it");
+        return *p;
+    };
+
+    // The pointer moved onto a control, and left there.
+    Console::add_command("point", [w, frame, reach](const Console::Args& args, std::ostream&, int) {
+        w->push_pointer_to(reach(args, "point"));
+        frame();
+    });
+
+    Console::add_command("click", [w, frame, reach](const Console::Args& args, std::ostream&, int) {
+        engine::Vec2 p;
         if (args.size() == 2) {
             // A pixel of the window, wherever it lands.
             try {
@@ -82,22 +104,15 @@ WindowCommands::WindowCommands(frontend::GameWindow& window, float dt) {
             } catch (const std::logic_error&) {
                 throw ScriptError("click X Y needs two numbers of pixels");
             }
-        } else if (args.size() == 1) {
-            engine::Object* o = engine::runtime().find_path(args[0]);
-            engine::Button* b = o ? o->get_component<engine::Button>() : nullptr;
-            if (!b) throw ScriptError("click: no button at " + args[0]);
-            const auto [width, height] = w->size();
-            const engine::UiLayout layout = engine::UiLayout::compute(
-                engine::Vec2(static_cast<float>(width), static_cast<float>(height)));
-            p = engine::reachable_point(layout, *b);
-            if (!p) throw ScriptError("click: " + args[0] + " is not where a pointer reaches it");
         } else {
-            throw ScriptError("click needs the path of a control, or X Y in window pixels");
+            p = reach(args, "click");
         }
-        w->push_pointer_to(*p);
-        w->push_pointer_button(0, true, *p);
+        // A pointer the window holds for looking does not move to a pixel: the click is where
+        // it is.
+        if (!w->pointer_captured()) w->push_pointer_to(p);
+        w->push_pointer_button(0, true, p);
         frame();
-        w->push_pointer_button(0, false, *p);
+        w->push_pointer_button(0, false, p);
         frame();
     });
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -42,7 +43,10 @@ class WindowHooks {
         };
         h.render = [this] {
             if (previous_render_) previous_render_();
-            window_.draw();
+            if (engine::Console::skipping_frames())
+                window_.skip_draw();
+            else
+                window_.draw();
         };
     }
     ~WindowHooks() {
@@ -56,14 +60,25 @@ class WindowHooks {
     std::function<void()> previous_input_, previous_render_;
 };
 
+double cpu_seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 /// Runs one frame of real_dt seconds and adds its times to stats.
 void timed_step(frontend::GameWindow& window, float real_dt, frontend::FrameStats& stats) {
+    const double process = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double own = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
     const auto start = Clock::now();
     engine::runtime().step(real_dt);
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
+    stats.add_cpu(cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process,
+                  cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - own);
     const auto t = window.last_draw_times();
     stats.add(total, std::max(0.0, total - t.render - t.ui - t.present), t.render, t.ui);
-    stats.add_passes(window.renderer().pass_times(), window.renderer().last_draw_count());
+    const frontend::Renderer& r = window.renderer();
+    stats.add_passes(r.pass_times(), r.last_draw_count(), r.last_triangle_count());
 }
 
 bool should_stop(const frontend::GameWindow& window) {

@@ -24,10 +24,13 @@ namespace {
 
 const std::set<std::string, std::less<>>& builtin_commands() {
     static const std::set<std::string, std::less<>> names = {
-        "scene",  "step",  "run",       "call",    "press", "get",    "set",
-        "active", "store", "timescale", "classes", "tree",  "expect", "quit"};
+        "scene", "step",      "skip",    "run",  "call",   "press", "get",  "set",
+        "active", "store", "timescale", "classes", "tree", "expect", "quit"};
     return names;
 }
+
+// Set while `skip` runs its frames.
+bool frames_hidden = false;
 
 std::map<std::string, Console::Handler, std::less<>>& extra_commands() {
     static std::map<std::string, Console::Handler, std::less<>> m;
@@ -273,12 +276,12 @@ void Console::check_syntax(const ScriptLine& l) const {
     const std::string& c = l.command();
     const size_t n = l.words.size() - 1;
     if (c == "scene") return need_args(n, 1, 1, "scene NAME|INDEX");
-    if (c == "step") {
-        need_args(n, 0, 1, "step [N]");
+    if (c == "step" || c == "skip") {
+        need_args(n, 0, 1, c + " [N]");
         if (n == 1) {
             auto v = whole_number(l.words[1].text);
             if (!v || *v < 0)
-                throw ScriptError("step needs a whole number of frames, got '" + l.words[1].text +
+                throw ScriptError(c + " needs a whole number of frames, got '" + l.words[1].text +
                                   "'");
         }
         return;
@@ -389,6 +392,10 @@ bool Console::step_frame() {
     return !quit_code_;
 }
 
+bool Console::skipping_frames() {
+    return frames_hidden;
+}
+
 void Console::run_frames(int n) {
     for (int i = 0; i < n && step_frame(); ++i) {
     }
@@ -475,6 +482,12 @@ void Console::execute(const ScriptLine& l) {
         }
         rt.load_scene_now(name);
     } else if (c == "step") {
+        run_frames(l.words.size() > 1 ? *whole_number(l.words[1].text) : 1);
+    } else if (c == "skip") {
+        struct Hidden {
+            Hidden() { frames_hidden = true; }
+            ~Hidden() { frames_hidden = false; }
+        } hidden;
         run_frames(l.words.size() > 1 ? *whole_number(l.words[1].text) : 1);
     } else if (c == "run") {
         run_seconds(*parse_script_number(l.words[1].text));

@@ -77,6 +77,10 @@ class Console {
     /// The exit code the game asked for, once it quit.
     std::optional<int> quit_code() const { return quit_code_; }
 
+    /// True while a `skip` command runs its frames: they run as `step` runs them, and a window
+    /// leaves them undrawn (scripts and tests reach a late moment of a level cheaply).
+    static bool skipping_frames();
+
     /// Registers a command for every console; a later registration of a name replaces it
     /// (a built-in command cannot be replaced).
     static void add_command(std::string name, Handler handler);

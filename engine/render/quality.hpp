@@ -16,6 +16,7 @@ struct GraphicsSettings {
     int vegetation_percent = 100;       // share of the scenery drawn
     int view_distance = 3000;           // metres
     std::string antialiasing = "fxaa";  // none, fxaa, msaa4
+    int grass_percent = 60;             // density of the grass near the eye; 0: none
 
     bool operator==(const GraphicsSettings&) const = default;
 };
@@ -26,6 +27,7 @@ inline constexpr const char* kShadows = "ridgeline.graphics.shadow_resolution";
 inline constexpr const char* kVegetation = "ridgeline.graphics.vegetation_percent";
 inline constexpr const char* kViewDistance = "ridgeline.graphics.view_distance";
 inline constexpr const char* kAntialiasing = "ridgeline.graphics.antialiasing";
+inline constexpr const char* kGrass = "ridgeline.graphics.grass_percent";
 }  // namespace graphics_keys
 
 /// The settings of a preset ("low", "medium", "high"); false for another name.

@@ -28,7 +28,8 @@ const std::vector<std::string>& mesh_kinds() {
         "conifer", "broadleaf", "dead_tree", "bush",
         "terrain", "tree",   "rock",  "building",   "deer", "soldier", "prisoner",
         "hunter",  "vehicle", "jeep", "truck",      "tank", "helicopter", "jet",
-        "turret",  "barrel", "fuel_tank", "checkpoint", "bullet", "stand", "fence"};
+        "turret",  "barrel", "fuel_tank", "checkpoint", "bullet", "stand", "fence",
+        "rail_fence", "cabin", "barracks", "watchtower"};
     return kinds;
 }
 
@@ -108,6 +109,25 @@ MeshRecipe read_mesh_recipe(const engine::Data& d) {
     if (const auto* s = d.find("resolution")) {
         r.resolution = static_cast<int>(read_float(*s));
         if (r.resolution < 1 || r.resolution > 512) s->fail("resolution must be 1..512");
+    }
+    if (const auto* s = d.find("footprint")) {
+        r.footprint = read_vec<2>(*s);
+        if (!(r.footprint.x >= 1.0f && r.footprint.x <= 100.0f && r.footprint.y >= 1.0f &&
+              r.footprint.y <= 100.0f))
+            s->fail("footprint must be 1..100 metres a side");
+    }
+    if (const auto* s = d.find("wall_height")) {
+        r.wall_height = read_float(*s);
+        if (!(r.wall_height >= 1.0f && r.wall_height <= 30.0f))
+            s->fail("wall_height must be 1..30 metres");
+    }
+    if (const auto* s = d.find("path")) {
+        if (!s->is_list() || s->items.size() < 2) s->fail("a path is a list of at least 2 points");
+        for (const engine::Data& p : s->items) {
+            r.path.push_back(read_vec<2>(p));
+            if (r.path.size() > 1 && glm::length(r.path.back() - r.path[r.path.size() - 2]) < 0.1f)
+                p.fail("a path's points must be apart");
+        }
     }
     return r;
 }
@@ -296,27 +316,283 @@ void stand(Builder& b, const MeshRecipe&) {
     }
 }
 
-/// A wire fence 12 m long along x and 2.2 m high: a concrete footing, steel posts every 2 m,
-/// strands of wire between them and barbed wire on top.
-void fence(Builder& b, const MeshRecipe&) {
+/// The frame of one straight run of a fence from a to c on the ground: +x along the run,
+/// +z to its left, the origin at a.
+Mat4 run_frame(Vec2 a, Vec2 c) {
+    const Vec2 d = glm::normalize(c - a);
+    return Mat4(Vec4(d.x, 0, d.y, 0), Vec4(0, 1, 0, 0), Vec4(-d.y, 0, d.x, 0), Vec4(a.x, 0, a.y, 1));
+}
+
+/// A fence's line: the recipe's path, else a straight run of length along x, centred.
+std::vector<Vec2> fence_path(const MeshRecipe& r, float length) {
+    if (r.path.size() >= 2) return r.path;
+    return {Vec2(-length * 0.5f, 0.0f), Vec2(length * 0.5f, 0.0f)};
+}
+
+/// A wire fence 2.2 m high along its path (12 m along x unless the recipe gives one): a
+/// concrete footing, steel posts at most 2 m apart, strands of wire between them and barbed
+/// wire on top, the top bent out to the right of the path's direction (-z of a run).
+void fence(Builder& b, const MeshRecipe& r) {
     const Vec4 steel{0.42f, 0.43f, 0.45f, 1.0f}, wire{0.62f, 0.63f, 0.6f, 1.0f};
     const Vec4 concrete{0.6f, 0.58f, 0.55f, 1.0f};
-    const float half = 6.0f, height = 2.2f;
-    b.box(Mat4(1.0f), Vec3(-half, 0, -0.12f), Vec3(half, 0.3f, 0.12f), concrete);
-    for (int i = 0; i <= 6; ++i) {
-        const float x = -half + 2.0f * static_cast<float>(i);
-        b.box(Mat4(1.0f), Vec3(x - 0.05f, 0, -0.05f), Vec3(x + 0.05f, height, 0.05f), steel);
-        // The top bends outward and carries the barbed wire.
-        beam(b, Vec3(x, height, 0), Vec3(x, height + 0.4f, -0.3f), 0.03f, steel);
+    const float height = 2.2f;
+    const std::vector<Vec2> path = fence_path(r, 12.0f);
+    for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+        const Mat4 m = run_frame(path[k], path[k + 1]);
+        const float len = glm::length(path[k + 1] - path[k]);
+        b.box(m, Vec3(0, 0, -0.12f), Vec3(len, 0.3f, 0.12f), concrete);
+        const int posts = std::max(1, static_cast<int>(std::ceil(len / 2.0f - 1e-3f)));
+        for (int i = 0; i <= posts; ++i) {
+            if (i == 0 && k > 0) continue;  // the last run's end post
+            const float x = len * static_cast<float>(i) / static_cast<float>(posts);
+            b.box(m, Vec3(x - 0.05f, 0, -0.05f), Vec3(x + 0.05f, height, 0.05f), steel);
+            // The top bends outward and carries the barbed wire.
+            b.box(m * translate(Vec3(x, height, 0)) * rotate_x(-36.87f), Vec3(-0.03f, 0, -0.03f),
+                  Vec3(0.03f, 0.5f, 0.03f), steel);
+        }
+        for (float y = 0.5f; y < height; y += 0.3f)
+            b.box(m, Vec3(0, y, -0.01f), Vec3(len, y + 0.015f, 0.01f), wire);
+        for (float x = 0.25f; x < len; x += 0.25f)
+            b.box(m, Vec3(x - 0.008f, 0.3f, -0.01f), Vec3(x + 0.008f, height, 0.01f), wire);
+        for (float t : {0.33f, 0.66f, 1.0f}) {
+            const Vec3 p(0, height + 0.4f * t, -0.3f * t);
+            b.box(m, Vec3(0, p.y, p.z - 0.01f), Vec3(len, p.y + 0.02f, p.z + 0.01f), wire);
+        }
     }
-    for (float y = 0.5f; y < height; y += 0.3f)
-        b.box(Mat4(1.0f), Vec3(-half, y, -0.01f), Vec3(half, y + 0.015f, 0.01f), wire);
-    for (float x = -half + 0.25f; x < half; x += 0.25f)
-        b.box(Mat4(1.0f), Vec3(x - 0.008f, 0.3f, -0.01f), Vec3(x + 0.008f, height, 0.01f), wire);
-    for (float t : {0.33f, 0.66f, 1.0f}) {
-        const Vec3 p(0, height + 0.4f * t, -0.3f * t);
-        b.box(Mat4(1.0f), Vec3(-half, p.y, p.z - 0.01f), Vec3(half, p.y + 0.02f, p.z + 0.01f),
-              wire);
+}
+
+/// A post-and-rail fence 1.2 m high along its path (12 m along x unless the recipe gives
+/// one): rough posts at most 2.5 m apart, sunk 0.3 m so that none floats where the ground
+/// falls away along a run, two rails between each pair.
+void rail_fence(Builder& b, const MeshRecipe& r) {
+    const Vec4 wood{0.5f, 0.42f, 0.32f, 1.0f};
+    const std::vector<Vec2> path = fence_path(r, 12.0f);
+    int n = 0;
+    for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+        const Mat4 m = run_frame(path[k], path[k + 1]);
+        const float len = glm::length(path[k + 1] - path[k]);
+        const int posts = std::max(1, static_cast<int>(std::ceil(len / 2.5f - 1e-3f)));
+        for (int i = 0; i <= posts; ++i) {
+            const float x = len * static_cast<float>(i) / static_cast<float>(posts);
+            const Vec4 c = wood * (0.85f + 0.2f * hash2(n++, 5, r.seed));
+            if (i > 0 || k == 0)
+                b.box(m, Vec3(x - 0.07f, -0.3f, -0.07f), Vec3(x + 0.07f, 1.2f, 0.07f), Vec4(Vec3(c), 1));
+            if (i == posts) break;
+            const float next = len * static_cast<float>(i + 1) / static_cast<float>(posts);
+            for (float y : {0.5f, 1.0f})
+                b.box(m, Vec3(x, y - 0.06f, 0.07f), Vec3(next, y + 0.06f, 0.15f), wood * 0.92f);
+        }
+    }
+}
+
+// --- buildings -------------------------------------------------------------------------------
+// Each stands on y = 0 and fills its footprint (centred on the origin, the front facing +z),
+// its walls up to the recipe's height, the roof above them. They are seen from far off through
+// a scope, so each shows its kind by its outline and its few strong colours: the log cabin
+// dark logs, a steep roof and a stone chimney; the barracks a long low hut with a row of
+// windows; the watchtower a roofed box high on splayed legs.
+
+/// A roof slope from the ridge (at ridge_y, over z = 0) down to an eave at z = side * reach,
+/// width wide along x and thick, sloping by rise over run; strips alternate the colour a
+/// little (shingle courses, corrugation).
+void roof_slope(Builder& b, float side, float width, float ridge_y, float reach, float rise,
+                float run, float thick, Vec4 color, int strips) {
+    const float drop = reach * rise / run;
+    const Vec3 down = glm::normalize(Vec3(0, -drop, side * reach));
+    const Vec3 x(side, 0, 0);
+    const Vec3 up = glm::cross(down, x);
+    const Mat4 m(Vec4(x, 0), Vec4(up, 0), Vec4(down, 0), Vec4(0, ridge_y, 0, 1));
+    const float len = std::sqrt(drop * drop + reach * reach);
+    for (int i = 0; i < strips; ++i) {
+        const float x0 = width * (static_cast<float>(i) / strips - 0.5f);
+        const float x1 = width * (static_cast<float>(i + 1) / strips - 0.5f);
+        b.box(m, Vec3(x0, 0, 0), Vec3(x1, thick, len), color * (i % 2 ? 0.9f : 1.0f));
+    }
+}
+
+/// A window in the wall facing out along +z of frame m, its middle at (x, y): a light frame,
+/// dark panes and a cross of glazing bars.
+void window(Builder& b, const Mat4& m, float x, float y, float w, float h, Vec4 frame, Vec4 glass) {
+    b.box(m, Vec3(x - w * 0.5f - 0.08f, y - h * 0.5f - 0.08f, 0), Vec3(x + w * 0.5f + 0.08f, y + h * 0.5f + 0.08f, 0.05f),
+          frame);
+    b.box(m, Vec3(x - w * 0.5f, y - h * 0.5f, 0), Vec3(x + w * 0.5f, y + h * 0.5f, 0.07f), glass);
+    b.box(m, Vec3(x - 0.03f, y - h * 0.5f, 0), Vec3(x + 0.03f, y + h * 0.5f, 0.09f), frame);
+    b.box(m, Vec3(x - w * 0.5f, y - 0.03f, 0), Vec3(x + w * 0.5f, y + 0.03f, 0.09f), frame);
+}
+
+/// A door in the wall facing out along +z of frame m, from y0 up: a frame, planks, a handle.
+void door(Builder& b, const Mat4& m, float x, float y0, float w, float h, Vec4 frame, Vec4 wood) {
+    b.box(m, Vec3(x - w * 0.5f - 0.1f, y0, 0), Vec3(x + w * 0.5f + 0.1f, y0 + h + 0.1f, 0.05f), frame);
+    b.box(m, Vec3(x - w * 0.5f, y0, 0), Vec3(x + w * 0.5f, y0 + h, 0.08f), wood);
+    for (float t : {-0.25f, 0.25f})
+        b.box(m, Vec3(x + w * t - 0.01f, y0, 0), Vec3(x + w * t + 0.01f, y0 + h, 0.09f), wood * 0.75f);
+    b.box(m, Vec3(x + w * 0.32f, y0 + h * 0.48f, 0), Vec3(x + w * 0.4f, y0 + h * 0.53f, 0.12f),
+          Vec4(0.15f, 0.15f, 0.15f, 1));
+}
+
+/// The frame of the wall on one side of a footprint of half-sizes hx, hz, facing out: side 0
+/// the front (+z), 1 the back, 2 the right end (+x), 3 the left; +x of the frame runs along
+/// the wall (left to right seen from outside), +z out of it, the origin on the wall's face.
+Mat4 wall_frame(int side, float hx, float hz) {
+    switch (side) {
+        case 0:
+            return translate(Vec3(0, 0, hz));
+        case 1:
+            return translate(Vec3(0, 0, -hz)) * meshes::rotate_y(180.0f);
+        case 2:
+            return translate(Vec3(hx, 0, 0)) * meshes::rotate_y(90.0f);
+        default:
+            return translate(Vec3(-hx, 0, 0)) * meshes::rotate_y(-90.0f);
+    }
+}
+
+/// A log cabin (5 x 4 m, walls 2.4 m unless the recipe says): a stone plinth, walls of round
+/// logs whose ends cross at the corners, a steep shingle roof with its ridge along x, a stone
+/// chimney up the right end, the door and a window in front, windows at the back and left.
+void cabin(Builder& b, const MeshRecipe& r) {
+    const Vec2 f = r.footprint.x > 0.0f ? r.footprint : Vec2(5.0f, 4.0f);
+    const float wall = r.wall_height > 0.0f ? r.wall_height : 2.4f;
+    const Vec4 log{0.4f, 0.27f, 0.15f, 1.0f}, stone{0.52f, 0.51f, 0.49f, 1.0f};
+    const Vec4 shingles{0.24f, 0.23f, 0.22f, 1.0f}, trim{0.78f, 0.7f, 0.52f, 1.0f};
+    const Vec4 glass{0.1f, 0.13f, 0.17f, 1.0f}, planks{0.3f, 0.19f, 0.1f, 1.0f};
+    const float hx = f.x * 0.5f, hz = f.y * 0.5f, plinth = 0.3f;
+    const float log_r = 0.14f, cross = 0.22f;  // how far the log ends reach past the corners
+    // The whole cabin stays inside its footprint: the walls stand back by the crossing ends.
+    const float wx = hx - cross, wz = hz - cross;
+    b.box(Mat4(1.0f), Vec3(-wx - 0.05f, 0, -wz - 0.05f), Vec3(wx + 0.05f, plinth, wz + 0.05f), stone);
+    const int courses = std::max(3, static_cast<int>((wall - plinth) / (2.0f * log_r)));
+    const float pitch = (wall - plinth) / static_cast<float>(courses);
+    for (int i = 0; i < courses; ++i) {
+        const float y = plinth + pitch * (static_cast<float>(i) + 0.5f);
+        const Vec4 c = log * (0.88f + 0.24f * hash2(i, 3, r.seed));
+        const Vec2 radius(pitch * 0.56f, log_r);
+        for (float z : {-wz + log_r, wz - log_r})
+            b.tube(Mat4(1.0f), Vec3(-hx, y, z), Vec3(hx, y, z), radius, radius, 6, Vec4(Vec3(c), 1), Vec3(0, 1, 0));
+        for (float x : {-wx + log_r, wx - log_r})
+            b.tube(Mat4(1.0f), Vec3(x, y, -hz), Vec3(x, y, hz), radius, radius, 6, Vec4(Vec3(c * 0.95f), 1),
+                   Vec3(0, 1, 0));
+    }
+    // The roof: a ridge along x, steep, reaching out over the crossing log ends.
+    const float rise = wz * 0.8f, top = wall + rise;
+    for (float side : {-1.0f, 1.0f})
+        roof_slope(b, side, f.x, top, hz, rise, wz, 0.12f, shingles, 8);
+    b.box(Mat4(1.0f), Vec3(-hx, top + 0.02f, -0.12f), Vec3(hx, top + 0.2f, 0.12f), shingles * 0.8f);
+    for (float x : {-wx + 0.02f, wx - 0.02f})
+        b.triangle(Mat4(1.0f), Vec3(x, wall, -wz), Vec3(x, wall, wz), Vec3(x, top, 0), log * 0.8f);
+    // The chimney, up the outside of the right end and through the eaves, past the ridge (the
+    // one part that stands out of the footprint).
+    b.box(Mat4(1.0f), Vec3(wx - 0.1f, 0, -0.5f), Vec3(wx + 0.6f, wall, 0.5f), stone);
+    b.box(Mat4(1.0f), Vec3(wx - 0.1f, wall, -0.32f), Vec3(wx + 0.42f, top + 0.7f, 0.32f), stone);
+    b.box(Mat4(1.0f), Vec3(wx - 0.15f, top + 0.7f, -0.38f), Vec3(wx + 0.47f, top + 0.85f, 0.38f), stone * 0.7f);
+    // The door and windows, on the logs' outer face.
+    const float door_x = -wx * 0.35f;
+    door(b, wall_frame(0, wx, wz), door_x, plinth, 0.9f, 1.9f, trim, planks);
+    b.box(Mat4(1.0f), Vec3(door_x - 0.6f, 0, wz), Vec3(door_x + 0.6f, plinth * 0.5f, hz), stone);
+    if (f.x >= 3.5f) window(b, wall_frame(0, wx, wz), wx * 0.5f, 1.45f, 0.8f, 0.7f, trim, glass);
+    window(b, wall_frame(1, wx, wz), 0.0f, 1.45f, 0.8f, 0.7f, trim, glass);
+    window(b, wall_frame(3, wx, wz), 0.0f, 1.45f, 0.7f, 0.7f, trim, glass);
+}
+
+/// Barracks (10 x 5 m, walls 2.6 m unless the recipe says): a long hut of painted boards with
+/// battens on a concrete footing, a low roof of corrugated sheet with its ridge along x, the
+/// door in the middle of the front with a step, a row of windows front and back, a stove pipe.
+void barracks(Builder& b, const MeshRecipe& r) {
+    const Vec2 f = r.footprint.x > 0.0f ? r.footprint : Vec2(10.0f, 5.0f);
+    const float wall = r.wall_height > 0.0f ? r.wall_height : 2.6f;
+    const Vec4 boards{0.35f, 0.38f, 0.27f, 1.0f}, concrete{0.58f, 0.57f, 0.54f, 1.0f};
+    const Vec4 sheet{0.5f, 0.51f, 0.52f, 1.0f}, trim{0.72f, 0.7f, 0.6f, 1.0f};
+    const Vec4 glass{0.1f, 0.12f, 0.15f, 1.0f}, wood{0.32f, 0.24f, 0.15f, 1.0f};
+    const float over = 0.35f;  // the roof's overhang, inside the footprint
+    const float hx = f.x * 0.5f, hz = f.y * 0.5f, wx = hx - over, wz = hz - over;
+    const float footing = 0.35f;
+    b.box(Mat4(1.0f), Vec3(-wx - 0.05f, 0, -wz - 0.05f), Vec3(wx + 0.05f, footing, wz + 0.05f), concrete);
+    b.box(Mat4(1.0f), Vec3(-wx, footing, -wz), Vec3(wx, wall, wz), boards);
+    for (int side = 0; side < 4; ++side) {
+        const float along = side < 2 ? wx : wz;
+        const Mat4 m = wall_frame(side, wx, wz);
+        for (float x = -along + 0.1f; x < along; x += 0.6f)
+            b.box(m, Vec3(x - 0.03f, footing, 0), Vec3(x + 0.03f, wall, 0.03f), boards * 0.8f);
+    }
+    const float rise = wz * 0.35f, top = wall + rise;
+    for (float side : {-1.0f, 1.0f}) roof_slope(b, side, f.x, top, hz, rise, wz, 0.06f, sheet, 24);
+    for (float x : {-wx, wx})
+        b.triangle(Mat4(1.0f), Vec3(x, wall, -wz), Vec3(x, wall, wz), Vec3(x, top, 0), boards * 0.9f);
+    // The door in the middle of the front; windows in a row either side and at the back.
+    door(b, wall_frame(0, wx, wz), 0.0f, footing, 1.0f, 2.0f, trim, wood);
+    b.box(Mat4(1.0f), Vec3(-0.8f, 0, wz), Vec3(0.8f, footing * 0.5f, hz), concrete);
+    // Windows 1.6 m apart beside the door where the front is long enough, else one at the back.
+    std::vector<float> xs;
+    const int per_side = static_cast<int>((wx - 0.9f) / 1.6f);
+    for (int i = 0; i < per_side; ++i) {
+        const float x = 0.9f + (wx - 0.9f) * (static_cast<float>(i) + 0.5f) / static_cast<float>(per_side);
+        xs.insert(xs.end(), {-x, x});
+    }
+    for (float x : xs) window(b, wall_frame(0, wx, wz), x, 1.6f, 0.9f, 0.8f, trim, glass);
+    if (xs.empty()) xs.push_back(0.0f);
+    for (float x : xs) window(b, wall_frame(1, wx, wz), x, 1.6f, 0.9f, 0.8f, trim, glass);
+    window(b, wall_frame(3, wx, wz), 0.0f, 1.6f, 0.9f, 0.8f, trim, glass);
+    b.cylinder(translate(Vec3(wx * 0.5f, 0, -wz * 0.4f)), wall, top + 1.0f, 0.1f, 0.1f, 6,
+               Vec4(0.2f, 0.2f, 0.2f, 1));
+}
+
+/// A watchtower: a timber cabin 2.6 m square (the recipe's footprint) on a platform 5 m up
+/// (its wall_height) and four legs splayed out to a wider foot, braced crosswise on each side in
+/// two storeys; a plank parapet and corner posts carry a pyramid roof; a ladder at the back.
+void watchtower(Builder& b, const MeshRecipe& r) {
+    const Vec2 f = r.footprint.x > 0.0f ? r.footprint : Vec2(2.6f);
+    const float deck = r.wall_height > 0.0f ? r.wall_height : 5.0f;
+    const Vec4 timber{0.46f, 0.35f, 0.23f, 1.0f}, planks{0.55f, 0.43f, 0.29f, 1.0f};
+    const Vec4 roof{0.3f, 0.27f, 0.22f, 1.0f};
+    const float hx = f.x * 0.5f, hz = f.y * 0.5f;
+    const float tx = hx * 0.8f, tz = hz * 0.8f;  // legs at the top, under the platform
+    const float bx = hx * 1.15f, bz = hz * 1.15f;  // and at the foot
+    auto leg = [&](float sx, float sz, float y) {
+        const float t = y / deck;
+        return Vec3(sx * glm::mix(bx, tx, t), y, sz * glm::mix(bz, tz, t));
+    };
+    for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f}) beam(b, leg(sx, sz, 0), leg(sx, sz, deck), 0.1f, timber);
+    for (float y0 : {0.2f, deck * 0.5f}) {
+        const float y1 = y0 + deck * 0.5f - 0.3f;
+        for (float s : {-1.0f, 1.0f}) {
+            beam(b, leg(-1, s, y0), leg(1, s, y1), 0.05f, timber);
+            beam(b, leg(1, s, y0), leg(-1, s, y1), 0.05f, timber);
+            beam(b, leg(s, -1, y0), leg(s, 1, y1), 0.05f, timber);
+            beam(b, leg(s, 1, y0), leg(s, -1, y1), 0.05f, timber);
+            beam(b, leg(-1, s, y1), leg(1, s, y1), 0.05f, timber);
+            beam(b, leg(s, -1, y1), leg(s, 1, y1), 0.05f, timber);
+        }
+    }
+    // The platform, its parapet (open at the back where the ladder comes up), the roof.
+    b.box(Mat4(1.0f), Vec3(-hx, deck - 0.2f, -hz), Vec3(hx, deck, hz), planks);
+    const float parapet = deck + 1.05f, eave = deck + 2.1f;
+    for (int side = 0; side < 4; ++side) {
+        const float along = side < 2 ? hx : hz;
+        const Mat4 m = wall_frame(side, hx, hz) * translate(Vec3(0, 0, -0.06f));
+        if (side == 1) {
+            for (float x : {-along, along * 0.35f})
+                b.box(m, Vec3(x, deck, 0), Vec3(x + along * 0.65f, parapet, 0.06f), planks * 0.95f);
+        } else {
+            b.box(m, Vec3(-along, deck, 0), Vec3(along, parapet, 0.06f), planks * 0.95f);
+        }
+        b.box(m, Vec3(-along, parapet - 0.1f, 0), Vec3(along, parapet, 0.1f), timber);
+    }
+    for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f})
+            b.box(Mat4(1.0f), Vec3(sx * (hx - 0.06f) - 0.06f, deck, sz * (hz - 0.06f) - 0.06f),
+                  Vec3(sx * (hx - 0.06f) + 0.06f, eave, sz * (hz - 0.06f) + 0.06f), timber);
+    const Vec3 apex(0, eave + 0.9f, 0);
+    const float ox = hx + 0.35f, oz = hz + 0.35f;
+    const Vec3 c[4] = {{-ox, eave, -oz}, {ox, eave, -oz}, {ox, eave, oz}, {-ox, eave, oz}};
+    for (int i = 0; i < 4; ++i) b.triangle(Mat4(1.0f), c[i], c[(i + 1) % 4], apex, roof * (i % 2 ? 0.9f : 1.0f));
+    b.box(Mat4(1.0f), Vec3(-ox, eave - 0.08f, -oz), Vec3(ox, eave, oz), roof * 0.8f);
+    // The ladder, leaning on the back of the platform.
+    const Vec3 foot(0, 0, -bz - 0.9f), head(0, deck, -hz);
+    for (float x : {-0.25f, 0.25f}) beam(b, foot + Vec3(x, 0, 0), head + Vec3(x, 0, 0), 0.04f, timber);
+    const int rungs = static_cast<int>(deck / 0.35f);
+    for (int i = 1; i < rungs; ++i) {
+        const Vec3 p = glm::mix(foot, head, static_cast<float>(i) / static_cast<float>(rungs));
+        b.box(Mat4(1.0f), p + Vec3(-0.25f, -0.02f, -0.02f), p + Vec3(0.25f, 0.02f, 0.02f), timber);
     }
 }
 
@@ -395,6 +671,10 @@ Vec4 main_color(std::string_view kind) {
     if (kind == "terrain") return Vec4(0.3f, 0.47f, 0.2f, 1.0f);
     if (kind == "stand") return Vec4(0.52f, 0.38f, 0.24f, 1.0f);
     if (kind == "fence") return Vec4(0.42f, 0.43f, 0.45f, 1.0f);
+    if (kind == "rail_fence") return Vec4(0.5f, 0.42f, 0.32f, 1.0f);
+    if (kind == "cabin") return Vec4(0.4f, 0.27f, 0.15f, 1.0f);
+    if (kind == "barracks") return Vec4(0.35f, 0.38f, 0.27f, 1.0f);
+    if (kind == "watchtower") return Vec4(0.46f, 0.35f, 0.23f, 1.0f);
     return Vec4(1.0f);
 }
 
@@ -459,6 +739,14 @@ engine::MeshPtr build_mesh(const MeshRecipe& r) {
         stand(b, r);
     else if (r.kind == "fence")
         fence(b, r);
+    else if (r.kind == "rail_fence")
+        rail_fence(b, r);
+    else if (r.kind == "cabin")
+        cabin(b, r);
+    else if (r.kind == "barracks")
+        barracks(b, r);
+    else if (r.kind == "watchtower")
+        watchtower(b, r);
     auto m = b.finish(r.kind);
     if (r.kind == "rock" || r.kind == "bush") {
         // The lump's jitter decides how low it reaches; set it down on the ground.

@@ -24,6 +24,13 @@ struct MeshRecipe {
     int resolution = 48;       // terrain: cells per side
     float height = 12.0f;      // terrain: hill height in metres
     int antlers = 0;           // deer: points on each antler (0: a doe)
+    // Buildings (cabin, barracks, watchtower): the plan, width along x and depth along z, and
+    // the height of the walls (a watchtower's: of its platform); 0 keeps the kind's own.
+    engine::Vec2 footprint{0.0f};
+    float wall_height = 0.0f;
+    // Fences: the line they run along, in metres on the object's ground (x, z); empty keeps
+    // the kind's own (a straight run along x).
+    std::vector<engine::Vec2> path;
 };
 
 /// The kinds of model the generators know.
@@ -34,8 +41,8 @@ const std::vector<std::string>& mesh_kinds();
 /// when the name says none of them.
 std::string kind_from_name(std::string_view name);
 
-/// Reads a recipe file's data (kind, color, size, seed, extent, resolution, height, antlers);
-/// throws ContentError for a bad value.
+/// Reads a recipe file's data (kind, color, size, seed, extent, resolution, height, antlers,
+/// footprint, wall_height, path); throws ContentError for a bad value.
 MeshRecipe read_mesh_recipe(const engine::Data& d);
 
 /// Builds the model of a recipe. A rigged kind (people, deer, machines: rig_use() in

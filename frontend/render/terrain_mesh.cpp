@@ -89,9 +89,11 @@ TerrainGeometry build_terrain_chunks(const engine::HeightField& f, int n, float 
 }
 
 void build_far_mesh(const engine::HeightField& f, engine::Vec4 hole,
-                    std::vector<TerrainVertex>& vertices, std::vector<std::uint32_t>& indices) {
+                    std::vector<TerrainVertex>& vertices, std::vector<std::uint32_t>& indices,
+                    std::vector<FarBlock>& blocks, int block_cells) {
     vertices.clear();
     indices.clear();
+    blocks.clear();
     if (f.empty()) return;
     const float c = f.cell();
     for (int j = 0; j < f.depth(); ++j)
@@ -105,11 +107,28 @@ void build_far_mesh(const engine::HeightField& f, engine::Vec4 hole,
             vertices.push_back(v);
         }
     const int row = f.width();
-    for (int j = 0; j + 1 < f.depth(); ++j)
-        for (int i = 0; i + 1 < f.width(); ++i) {
-            const float x0 = f.origin().x + i * c, z0 = f.origin().y + j * c;
-            if (x0 >= hole.x && x0 + c <= hole.z && z0 >= hole.y && z0 + c <= hole.w) continue;
-            quad(indices, row, i, j, 1);
+    const int n = std::max(block_cells, 1);
+    for (int bj = 0; bj + 1 < f.depth(); bj += n)
+        for (int bi = 0; bi + 1 < f.width(); bi += n) {
+            FarBlock b;
+            b.first = static_cast<std::uint32_t>(indices.size());
+            b.lo = Vec3(1e30f);
+            b.hi = Vec3(-1e30f);
+            for (int j = bj; j < std::min(bj + n, f.depth() - 1); ++j)
+                for (int i = bi; i < std::min(bi + n, f.width() - 1); ++i) {
+                    const float x0 = f.origin().x + i * c, z0 = f.origin().y + j * c;
+                    if (x0 >= hole.x && x0 + c <= hole.z && z0 >= hole.y && z0 + c <= hole.w)
+                        continue;
+                    quad(indices, row, i, j, 1);
+                    for (int k : {j * row + i, j * row + i + 1, (j + 1) * row + i,
+                                  (j + 1) * row + i + 1}) {
+                        const float* p = vertices[static_cast<std::size_t>(k)].position;
+                        b.lo = glm::min(b.lo, Vec3(p[0], p[1], p[2]));
+                        b.hi = glm::max(b.hi, Vec3(p[0], p[1], p[2]));
+                    }
+                }
+            b.count = static_cast<std::uint32_t>(indices.size()) - b.first;
+            if (b.count > 0) blocks.push_back(b);
         }
 }
 

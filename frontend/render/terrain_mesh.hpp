@@ -43,10 +43,19 @@ struct TerrainGeometry {
 TerrainGeometry build_terrain_chunks(const engine::HeightField& ground, int chunk_cells = 32,
                                      float skirt = 4.0f);
 
+/// A square block of the far ground: its bounds and its range in the index list.
+struct FarBlock {
+    engine::Vec3 lo, hi;
+    std::uint32_t first = 0, count = 0;
+};
+
 /// The far ground as triangles (vertices and indices), leaving out the cells that lie wholly
 /// inside the hole (min x, min z, max x, max z), where the playable ground is drawn, and
-/// lowering the edge of the hole a little so that no gap shows along it.
+/// lowering the edge of the hole a little so that no gap shows along it. The indices come in
+/// blocks of block_cells x block_cells cells (listed in blocks, empty ones left out), so that
+/// a view draws only the blocks it sees.
 void build_far_mesh(const engine::HeightField& far, engine::Vec4 hole,
-                    std::vector<TerrainVertex>& vertices, std::vector<std::uint32_t>& indices);
+                    std::vector<TerrainVertex>& vertices, std::vector<std::uint32_t>& indices,
+                    std::vector<FarBlock>& blocks, int block_cells = 16);
 
 }  // namespace frontend

@@ -43,6 +43,10 @@ bool sky(const std::array<double, 3>& c) {
 bool meadow(const std::array<double, 3>& c) {
     return c[1] > c[0] + 10.0 && c[1] > c[2] + 10.0;
 }
+/// Grass or bare earth: warm, where a wall, the fence's wire or the sky is grey or blue.
+bool ground(const std::array<double, 3>& c) {
+    return (c[1] > c[2] + 20.0 && c[0] > c[2] + 20.0) || meadow(c);
+}
 
 class LevelViewsWindow : public ::testing::Test {
   protected:
@@ -108,11 +112,12 @@ TEST_F(LevelViewsWindow, LevelTwosScopeLooksThroughTheFence) {
     if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps adds it)";
     const auto scope = views(2).second;
     ASSERT_EQ(scope.width, 1280);
-    // Above the fence the woods round the camp, or the grey sky over them; below it the meadow.
+    // Above the fence the woods round the camp, or the grey sky over them; below it the road
+    // up to the camp's gate.
     const auto above = mean(scope, 560, 150, 60, 50), below = mean(scope, 560, 500, 60, 60);
     const bool bright = above[0] + above[1] + above[2] > below[0] + below[1] + below[2] + 90.0;
     EXPECT_TRUE(meadow(above) || bright) << text(above);
-    EXPECT_TRUE(meadow(below)) << text(below);
+    EXPECT_TRUE(ground(below)) << text(below);
 }
 
 }  // namespace

@@ -128,6 +128,38 @@ TEST_F(WindowTest, AScreenshotOfTheDemoShowsSkyGroundAndTheInterfaceInPlace) {
     EXPECT_LT(corner[1], ground[1]);
 }
 
+// A person sees which control a click would reach: the button under the pointer is lit up,
+// and only while the pointer is on it. Light words carry a dark rim over bright ground.
+TEST_F(WindowTest, TheButtonUnderThePointerIsLitUp) {
+    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps adds it)";
+    auto shot = [&](const std::string& name, const std::string& steps) {
+        const std::string script = write(name + ".rsc", "scene Window_Demo\nstep 5\n" + steps +
+                                                            "step 5\nscreenshot " + path(name) +
+                                                            ".png\nquit\n");
+        const GameRun r = windowed({"--script", script});
+        EXPECT_EQ(r.status, 0) << r.out;
+        auto pic = frontend::read_png(path(name) + ".png");
+        EXPECT_TRUE(pic) << r.out;
+        return pic;
+    };
+    const auto away = shot("away", "");
+    const auto over = shot("over", "point Canvas/Panel/Go\n");
+    const auto left = shot("left", "point Canvas/Panel/Go\nstep 2\nclick Canvas/Panel/Go\n");
+    ASSERT_TRUE(away && over && left);
+    // The green button: 200 x 50 at 45 px above the panel's foot, the panel at 40 px from the
+    // bottom-left. Sampled beside its label.
+    const auto plain = mean(*away, 125, 640, 160, 655);
+    const auto lit = mean(*over, 125, 640, 160, 655);
+    for (int c = 0; c < 3; ++c) EXPECT_GT(lit[c], plain[c] + 15.0) << "channel " << c;
+    // The panel around it stays as it was.
+    const auto panel_plain = mean(*away, 45, 525, 110, 545);
+    const auto panel_over = mean(*over, 45, 525, 110, 545);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(panel_over[c], panel_plain[c], 2.0);
+    // A click leaves the pointer on the button: still lit.
+    const auto after_click = mean(*left, 125, 640, 160, 655);
+    EXPECT_GT(after_click[1], plain[1] + 15.0);
+}
+
 TEST_F(WindowTest, TheBenchmarkTimesTheFramesAndReportsTheShares) {
     if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps adds it)";
     const GameRun r = windowed({"--bench-frames", "20"});

@@ -10,14 +10,14 @@ run 8
 expect get @KTOne_ObjectiveHandler.Progress == 1
 expect active Groups/G1/Prisoner == true
 aim Groups/G1/Prisoner
-move 0 1 4
-run 14
+move 0 1 13
+run 44
 expect log checkpoint
 expect get @KTOne_ObjectiveHandler.Progress == 2
 run 6
 aim Groups/G1/Jeep
-move 0 1 8
-run 30
+move 0 1 9
+run 32
 expect get @KTOne_ObjectiveHandler.Progress == 3
 run 6
 expect active Groups/G1/Tank == true

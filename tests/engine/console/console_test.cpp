@@ -310,6 +310,8 @@ TEST_F(ConsoleTest, ABadLineAnywhereStopsTheScriptBeforeItStarts) {
 
     const char* bad[] = {"step -1",
                          "step 1.5",
+                         "skip -2",
+                         "skip 3 4",
                          "step 1e12",
                          "run soon",
                          "expect get Player:Probe.count = 1",
@@ -343,6 +345,19 @@ TEST_F(ConsoleTest, StepAndRunCountFramesOfTheFixedFrameTime) {
                   0.1f),
               0)
         << out.str();
+}
+
+// `skip` runs frames as `step` does, and tells the render step (a window) to leave them
+// undrawn; the frames after it are drawn again.
+TEST_F(ConsoleTest, SkipRunsFramesTheRenderStepIsToldToLeaveUndrawn) {
+    int drawn = 0, hidden = 0;
+    rt().hooks().render = [&] { ++(engine::Console::skipping_frames() ? hidden : drawn); };
+    EXPECT_EQ(run("step 2\nskip 5\nskip\nstep\n", 0.1f), 0) << out.str();
+    rt().hooks().render = nullptr;
+    EXPECT_EQ(player().updates, 9);
+    EXPECT_EQ(hidden, 6);
+    EXPECT_EQ(drawn, 3);
+    EXPECT_FALSE(engine::Console::skipping_frames());
 }
 
 TEST_F(ConsoleTest, QuitEndsTheScriptAndTheGameQuittingEndsItWithItsCode) {

@@ -24,9 +24,10 @@ TEST_F(QualityTest, PresetsGoToTheStoreUnderOurOwnKeysAndBadValuesFallBack) {
         int shadows;
         int vegetation;
         const char* aa;
+        int grass;
     };
-    for (const Case& c : {Case{"low", 512, 40, "none"}, Case{"medium", 1024, 100, "fxaa"},
-                          Case{"high", 2048, 100, "msaa4"}}) {
+    for (const Case& c : {Case{"low", 512, 40, "none", 0}, Case{"medium", 1024, 100, "fxaa", 60},
+                          Case{"high", 2048, 100, "msaa4", 100}}) {
         const int before = engine::graphics_settings_version();
         ASSERT_TRUE(engine::save_graphics_preset(c.name));
         EXPECT_GT(engine::graphics_settings_version(), before);
@@ -35,6 +36,7 @@ TEST_F(QualityTest, PresetsGoToTheStoreUnderOurOwnKeysAndBadValuesFallBack) {
         EXPECT_EQ(s.shadow_resolution, c.shadows);
         EXPECT_EQ(s.vegetation_percent, c.vegetation);
         EXPECT_EQ(s.antialiasing, c.aa);
+        EXPECT_EQ(s.grass_percent, c.grass);
         EXPECT_EQ(engine::store().get_string("ridgeline.graphics.preset"), c.name);
     }
     EXPECT_FALSE(engine::save_graphics_preset("ultra"));
@@ -43,10 +45,12 @@ TEST_F(QualityTest, PresetsGoToTheStoreUnderOurOwnKeysAndBadValuesFallBack) {
     engine::store().set_int("ridgeline.graphics.shadow_resolution", 777);
     engine::store().set_int("ridgeline.graphics.vegetation_percent", 400);
     engine::store().set_string("ridgeline.graphics.antialiasing", "ssaa");
+    engine::store().set_int("ridgeline.graphics.grass_percent", -5);
     const engine::GraphicsSettings s = engine::load_graphics_settings();
     EXPECT_EQ(s.shadow_resolution, 2048);
     EXPECT_EQ(s.vegetation_percent, 100);
     EXPECT_EQ(s.antialiasing, "msaa4");
+    EXPECT_EQ(s.grass_percent, 0);
 }
 
 TEST_F(QualityTest, TheMenusControlSetsThePreset) {

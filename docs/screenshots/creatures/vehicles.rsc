@@ -1,0 +1,15 @@
+# Level 5: the valley road's traffic through the scope, wheels turning as the cars drive, and
+# the broken-down lorry they stop behind.
+store set-int Instruction 1
+set GlobalScripts.CurrLevelIndex 5
+scene Game_Play
+run 24
+press UI/Play
+run 3
+aim Groups/G5/Traffic2
+zoom
+run 1
+aim Groups/G5/Traffic2
+step 1
+screenshot @OUT@/vehicles.png
+quit
