@@ -78,6 +78,10 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
     cli.add_option("--screenshot", o.screenshots,
                    "Save frame FRAME (counted from 1) of the window as a PNG file at PATH")
         ->type_name("FRAME PATH");
+    cli.add_option("--draw-every", o.draw_every,
+                   "In a window: draw one frame in N; the others run, read the devices and are "
+                   "left undrawn (a long run through the window's input, cheaply)")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--describe-screen", o.describe_every,
                    "Every N frames, print what the window shows (controls, texts, enemies in sight)")
         ->check(CLI::PositiveNumber);

@@ -56,6 +56,7 @@ struct AppOptions {
     std::vector<std::pair<int, std::string>> screenshots;  // (frame from 1, PNG path)
     int bench_frames = 0;                                  // > 0: time that many frames, then end
     int describe_every = 0;  // > 0: print what the window shows every that many frames
+    int draw_every = 1;      // the window draws one frame in this many (the others run undrawn)
     std::string quality;  // low, medium or high: saved as the graphics preset ("" keeps it)
 };
 

@@ -33,7 +33,8 @@ using Clock = std::chrono::steady_clock;
 /// hook that was there), and times each frame.
 class WindowHooks {
   public:
-    explicit WindowHooks(frontend::GameWindow& window) : window_(window) {
+    WindowHooks(frontend::GameWindow& window, int draw_every)
+        : window_(window), draw_every_(std::max(1, draw_every)) {
         auto& h = engine::runtime().hooks();
         previous_input_ = h.input;
         previous_render_ = h.render;
@@ -43,7 +44,7 @@ class WindowHooks {
         };
         h.render = [this] {
             if (previous_render_) previous_render_();
-            if (engine::Console::skipping_frames())
+            if (engine::Console::skipping_frames() || ++frames_ % draw_every_ != 0)
                 window_.skip_draw();
             else
                 window_.draw();
@@ -57,6 +58,8 @@ class WindowHooks {
 
   private:
     frontend::GameWindow& window_;
+    int draw_every_;
+    long frames_ = 0;
     std::function<void()> previous_input_, previous_render_;
 };
 
@@ -183,7 +186,7 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     if (o.window_size_given || o.fullscreen) window->keep_display_as_opened();
     engine::Platform::set_windowed(true);
     if (!o.quality.empty()) engine::save_graphics_preset(o.quality);
-    WindowHooks hooks(*window);
+    WindowHooks hooks(*window, o.draw_every);
     auto print_messages = [&] {
         for (const std::string& m : window->take_messages()) out << m << "\n" << std::flush;
     };
