@@ -298,6 +298,12 @@ class Pilot {
                 std::fprintf(stderr, "level %d: last bullet flight %d frames\n", level,
                              flight->last_flight_frames());
         }
+        // What the enemies took off the player, for tuning their damage against its health.
+        if (kit::PlayerController* pc = debug_ ? player() : nullptr)
+            if (auto* h = pc->get_component<RUVKane_CharacterHealth>())
+                std::fprintf(stderr, "level %d: %s%s%s, player health %.1f of %.1f\n", level,
+                             r.result.c_str(), r.cause.empty() ? "" : " by ", r.cause.c_str(),
+                             h->Health, h->MaxHealth);
         leave_level(won);
         return r;
     }
