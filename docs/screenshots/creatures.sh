@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Pictures of the creatures and machines at work, taken by the game's own window under Xvfb
 # from the console scripts in creatures/: a herd grazing through the scope, a deer running, a
-# soldier aiming, a ragdoll lying on the ground, the bullet in flight and its impact, the
-# hunter, and the road traffic. They go to docs/screenshots/creatures/ (or DIR) at 960x540,
-# squeezed to a palette by pngquant when it is there (scripts/install-deps brings it). The
-# line-up (every creature, machine and prop in a row, close up and through the scope from
-# 300 m) is a scene of its own, creatures/lineup/, added to a copy of the game's content.
+# ragdoll lying on the ground, the bullet in flight and its impact, the hunter, and the road
+# traffic. They go to docs/screenshots/creatures/ (or DIR) at 960x540, squeezed to a palette
+# by pngquant when it is there (scripts/install-deps brings it). The line-up (every creature,
+# machine and prop in a row, close up and through the scope from 300 m, a deer galloping, a
+# soldier aiming) is a scene of its own, creatures/lineup/, added to a copy of the content.
 #
 #   docs/screenshots/creatures.sh [DIR [SCRIPT...]]
 #
@@ -20,7 +20,7 @@ out=$(realpath -m "${1:-$here/creatures}")
 shift $(($# > 0 ? 1 : 0))
 scripts=("$@")
 [ ${#scripts[@]} -gt 0 ] ||
-    scripts=(herd_grazing deer_running soldier_aiming ragdoll bullet hunter vehicles lineup)
+    scripts=(herd_grazing deer_running ragdoll bullet hunter vehicles lineup)
 size=960x540
 
 [ -x "$bin" ] || { echo "creatures.sh: no game at $bin (build it first)" >&2; exit 2; }
