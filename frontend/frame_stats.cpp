@@ -33,6 +33,19 @@ void FrameStats::add_passes(const PassTimes& t, int draw_calls, long triangles) 
     triangles_ += triangles;
 }
 
+void FrameStats::add_pass_triangles(const PassTriangles& t) {
+    ++triangle_frames_;
+    PassTriangles& a = pass_triangles_;
+    a.shadows += t.shadows;
+    a.terrain += t.terrain;
+    a.vegetation += t.vegetation;
+    a.grass += t.grass;
+    a.characters += t.characters;
+    a.sky += t.sky;
+    a.effects += t.effects;
+    a.post += t.post;
+}
+
 double FrameStats::fps() const {
     return total_ > 0.0 ? frames_ / total_ : 0.0;
 }
@@ -59,6 +72,16 @@ void FrameStats::report(std::ostream& out, int width, int height) const {
         << std::setprecision(1) << "bench: " << static_cast<double>(draws_) / n
         << " draw calls a frame, " << std::setprecision(0) << static_cast<double>(triangles_) / n
         << " triangles\n";
+    if (triangle_frames_ == 0) return;
+    const PassTriangles& t = pass_triangles_;
+    const auto mean = [k = static_cast<double>(triangle_frames_)](long v) {
+        return static_cast<double>(v) / k;
+    };
+    out << "bench: triangles a frame: shadows " << mean(t.shadows) << ", terrain "
+        << mean(t.terrain) << ", vegetation " << mean(t.vegetation) << ", grass "
+        << mean(t.grass) << ", characters "
+        << mean(t.characters) << ", sky " << mean(t.sky) << ", effects " << mean(t.effects)
+        << ", post " << mean(t.post) << "\n";
 }
 
 }  // namespace frontend

@@ -17,12 +17,14 @@ class FrameStats {
     void add_cpu(double process, double own_thread);
     /// Adds one frame's GPU pass times (milliseconds), draw calls and triangles.
     void add_passes(const PassTimes& t, int draw_calls, long triangles = 0);
+    /// Adds one frame's triangles pass by pass.
+    void add_pass_triangles(const PassTriangles& t);
     int frames() const { return frames_; }
     /// Frames per second over the frames added (0 before any).
     double fps() const;
     /// Prints frames, FPS and the share of update, render and UI in the frame time, then the
     /// processor time a frame, the mean GPU time of each render pass, and the draw calls and
-    /// triangles a frame.
+    /// triangles a frame (and the triangles of each pass).
     void report(std::ostream& out, int width, int height) const;
 
   private:
@@ -32,6 +34,8 @@ class FrameStats {
     PassTimes passes_;
     long draws_ = 0;
     long triangles_ = 0;
+    int triangle_frames_ = 0;
+    PassTriangles pass_triangles_;
     int cpu_frames_ = 0;
     double cpu_ = 0.0, cpu_own_ = 0.0;
 };

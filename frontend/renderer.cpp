@@ -545,12 +545,20 @@ struct Renderer::Impl {
     std::array<std::array<bool, kPasses>, 2> queries_used{};
     PassTimes times;
 
+    // Triangles drawn by each pass of this frame.
+    std::array<long, kPasses> pass_triangles{};
+    long triangles_before_pass = 0;
+    Pass current_pass = kShadows;
+
     void begin_pass(Pass p) {
+        current_pass = p;
+        triangles_before_pass = triangles;
         if (!timing) return;
         glBeginQuery(GL_TIME_ELAPSED, queries[frame & 1][p]);
         queries_used[frame & 1][p] = true;
     }
     void end_pass() {
+        pass_triangles[current_pass] += triangles - triangles_before_pass;
         if (timing) glEndQuery(GL_TIME_ELAPSED);
     }
     /// Reads last frame's pass times (one frame late, so nothing waits on the GPU).
@@ -1326,6 +1334,7 @@ void Renderer::render(int width, int height) {
     ++r.frame;
     r.draws = 0;
     r.triangles = 0;
+    r.pass_triangles.fill(0);
     r.collect_times();
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -1363,6 +1372,12 @@ int Renderer::last_draw_count() const {
 }
 long Renderer::last_triangle_count() const {
     return impl_->triangles;
+}
+PassTriangles Renderer::last_pass_triangles() const {
+    const auto& t = impl_->pass_triangles;
+    using P = Impl::Pass;
+    return {t[P::kShadows], t[P::kTerrain],  t[P::kVegetation], t[P::kGrass],
+            t[P::kCharacters], t[P::kSky], t[P::kEffects],    t[P::kPost]};
 }
 void Renderer::enable_pass_timing(bool on) {
     impl_->timing = on;

@@ -36,6 +36,12 @@ struct PassTimes {
            post = 0;
 };
 
+/// Triangles each pass drew in the last render (an instanced draw counts each copy).
+struct PassTriangles {
+    long shadows = 0, terrain = 0, vegetation = 0, grass = 0, characters = 0, sky = 0, effects = 0,
+         post = 0;
+};
+
 class Renderer {
   public:
     /// Compiles the shaders; throws std::runtime_error with the driver's message on failure.
@@ -52,6 +58,8 @@ class Renderer {
     int last_draw_count() const;
     /// Triangles drawn by the last render (every pass; an instanced draw counts each copy).
     long last_triangle_count() const;
+    /// The same, pass by pass.
+    PassTriangles last_pass_triangles() const;
     /// Times each pass with GL timer queries from now on (benchmarks); read by pass_times().
     void enable_pass_timing(bool on);
     /// The pass times of the most recent frame whose queries have come back.

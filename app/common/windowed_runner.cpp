@@ -79,6 +79,7 @@ void timed_step(frontend::GameWindow& window, float real_dt, frontend::FrameStat
     stats.add(total, std::max(0.0, total - t.render - t.ui - t.present), t.render, t.ui);
     const frontend::Renderer& r = window.renderer();
     stats.add_passes(r.pass_times(), r.last_draw_count(), r.last_triangle_count());
+    stats.add_pass_triangles(r.last_pass_triangles());
 }
 
 bool should_stop(const frontend::GameWindow& window) {

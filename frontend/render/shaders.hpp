@@ -421,12 +421,10 @@ vec3 fxaa(vec2 uv) {
     float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
     float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
     dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
-    vec3 a = 0.5 * (texture(u_scene, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
-                    texture(u_scene, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(u_scene, uv - dir * 0.5).rgb +
-                               texture(u_scene, uv + dir * 0.5).rgb);
-    float lb = luma(b);
-    vec3 edge = (lb < lo || lb > hi) ? a : b;
+    // The two reads nearest the pixel along the edge: the wider pair that would follow costs a
+    // software renderer a tenth of its frame for a little more smoothing of long, shallow edges.
+    vec3 edge = 0.5 * (texture(u_scene, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                       texture(u_scene, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
     return hi - lo < max(0.0312, hi * 0.125) ? m : edge;
 }
 #endif

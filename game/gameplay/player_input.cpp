@@ -206,10 +206,12 @@ void PlayerInput::on_disable() {
 // the back key is the screen's.
 void PlayerInput::back_key(bool pause_released) {
     if (SettingsScreen::any_open()) return;
-    if (!take_back_key() && !pause_released) return;
+    // Without the gameplay controller (a level page) the key is the page's to read.
     RX19_Game_Controller* game = RX19_Game_Controller::instance.get();
     const RX19_Panels_Handler* dialogs = RX19_Panels_Handler::instance.get();
-    if (!game || !dialogs || result_dialog_up(*dialogs)) return;
+    if (!game || !dialogs) return;
+    if (!take_back_key() && !pause_released) return;
+    if (result_dialog_up(*dialogs)) return;
     if (shown(dialogs->pausedPanel)) {
         if (game->State == GameStates::Paused) engine::runtime().call_op(*game, "OnTapResume");
     } else if (shown(dialogs->PauseBtn)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/input.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/runtime.hpp"
@@ -37,6 +38,9 @@ void LevelPage::on_update() {
     if (take_back_key()) {
         play_button_sound();
         if (engine::Platform::is_android()) engine::load_scene(kMenuBuildIndex);
+        // On the desktop the key gives back a pointer that looks over the range, so that the
+        // page's own controls can be clicked again.
+        else engine::Input::set_pointer_locked(false);
     }
 }
 

@@ -69,8 +69,8 @@ press UI/Dialogs/Paused/Main
 step 2
 press Canvas/Main/Play
 
-# A level page: only its first challenge is open; it plays, and its way back leads to the
-# intro screen.
+# A level page: only its first challenge is open; it plays (a truck hit through the scope
+# blows up and is gone), and its way back leads to the intro screen.
 step
 expect get Canvas/Selection/Pages/Trucks/B1:Button.interactable == true
 expect get Canvas/Selection/Pages/Trucks/B2:Button.interactable == false
@@ -79,8 +79,15 @@ press Canvas/Selection/Pages/Trucks/B1
 step 2
 expect log Open Truck1 Level: 1
 expect get Challenge:MissionTwoSelection.levelOpen == 1
-hit Challenge/Targets/Target1 1000
-expect get Challenge/Targets/Target1:RUVKane_CharacterHealth.IsDeath == true
+expect active Challenge/Targets/Target1/Body == true
+aim Challenge/Targets/Target1/Body
+zoom
+step 30
+fire
+step 2
+expect active Challenge/Targets/Target1/Body == false
+expect log explode
+expect active Challenge/Targets/Target2/Body == true
 press Banner/Back
 step 2
 expect get @GCMainMenu.enabled == true
