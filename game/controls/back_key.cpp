@@ -2,6 +2,7 @@
 
 #include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/platform/ad_platform.hpp"
 
 using engine::Input;
 using engine::PadButton;
@@ -25,5 +26,18 @@ bool take_back_key() {
     if (frame == g_taken_frame && time == g_taken_time) return false;
     g_taken_frame = frame;
     g_taken_time = time;
+    if (full_screen_ad_up()) {
+        close_full_screen_ad();
+        return false;
+    }
     return true;
+}
+
+bool full_screen_ad_up() {
+    return engine::AdPlatform::interstitial_showing() || engine::AdPlatform::rewarded_showing();
+}
+
+void close_full_screen_ad() {
+    if (engine::AdPlatform::interstitial_showing()) engine::AdPlatform::close_interstitial();
+    if (engine::AdPlatform::rewarded_showing()) engine::AdPlatform::close_rewarded();
 }

@@ -6,6 +6,7 @@
 #include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/ui/layout.hpp"
+#include "game/controls/back_key.hpp"
 #include "game/controls/settings_screen.hpp"
 #include "game/gameplay/player_input.hpp"
 
@@ -91,6 +92,13 @@ void ScreenNavigation::on_update() {
     const std::optional<FocusDirection> dir = direction();
     const bool tab = Input::get_key_down(Key::Tab);
     const bool confirm = Input::get_key_down(Key::Return) || Input::get_pad_button_down(PadButton::A);
+    // A full-screen ad covers the screen: Enter, the pad's A or the back key close it, and
+    // nothing under it is walked or clicked.
+    if (full_screen_ad_up()) {
+        if (confirm) close_full_screen_ad();
+        take_back_key();
+        return;
+    }
     if (!dir && !tab && !confirm) {
         // Nothing asked: follow the screen only while the keys or the pad are in use, and not
         // through the play while nothing has the focus (a dialog ends the play first).

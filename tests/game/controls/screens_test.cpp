@@ -4,6 +4,7 @@
 // settings at once and keeps them; in play the keys are the game's.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -286,6 +287,42 @@ TEST_F(Screens, OverThePauseDialogTheBackKeyFirstClosesTheSettingsScreen) {
     EXPECT_EQ(RX19_Game_Controller::instance->State, GameStates::Paused) << "still paused";
     tap(Key::Escape);
     EXPECT_EQ(RX19_Game_Controller::instance->State, GameStates::Start);
+}
+
+// A full-screen ad covers whatever screen it opens over: the keys and the pad close it as its
+// close control does, and the screen below sees none of those presses.
+TEST_F(Screens, TheKeysAndThePadCloseAFullScreenAdAndNothingBelowIt) {
+    in_play();
+    tap(Key::Return);  // the instructions: the first key shows the focus, the next clicks
+    tap(Key::Return);
+    ASSERT_FALSE(shown("UI/Instruction"));
+    if (!engine::AdPlatform::is_initialised()) {
+        engine::AdPlatform::initialise("manager-unit");
+        step();
+    }
+    struct Close {
+        const char* what;
+        std::function<void()> press;
+    };
+    const Close closes[] = {
+        {"Escape", [&] { tap(Key::Escape); }},
+        {"Enter", [&] { tap(Key::Return); }},
+        {"the pad's B", [&] { tap(PadButton::B); }},
+        {"the pad's A", [&] { tap(PadButton::A); }},
+    };
+    for (const Close& c : closes) {
+        engine::AdPlatform::request_interstitial("test-ad");
+        ASSERT_TRUE(engine::AdPlatform::show_interstitial("test-ad")) << c.what;
+        step();
+        c.press();
+        EXPECT_EQ(engine::AdPlatform::interstitial_showing(), std::nullopt) << c.what;
+        EXPECT_EQ(RX19_Game_Controller::instance->State, GameStates::Start)
+            << c.what << " reached the play below the ad";
+        EXPECT_FALSE(shown("UI/Dialogs/Paused")) << c.what;
+    }
+    // With no ad up the back key pauses again.
+    tap(Key::Escape);
+    EXPECT_TRUE(shown("UI/Dialogs/Paused"));
 }
 
 }  // namespace
