@@ -23,6 +23,7 @@
 #include "frontend/audio_output.hpp"
 #include "frontend/input_mapper.hpp"
 #include "frontend/renderer.hpp"
+#include "frontend/screen_report.hpp"
 #include "frontend/screenshot.hpp"
 #include "frontend/ui_overlay.hpp"
 
@@ -381,6 +382,8 @@ void GameWindow::draw() {
     for (const auto& [frame, path] : m.settings.screenshots)
         if (frame == m.frames) m.save_screenshot(path);
     for (const std::string& path : std::exchange(m.requested_shots, {})) m.save_screenshot(path);
+    if (m.settings.describe_every > 0 && m.frames % m.settings.describe_every == 0)
+        for (std::string& line : describe_screen(screen, m.frames)) m.messages.push_back(line);
     SDL_GL_SwapWindow(m.window);
     m.times.present = seconds_since(t);
 }
@@ -399,6 +402,10 @@ GameWindow::Shape GameWindow::shape() const {
     s.fullscreen = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN) != 0;
     s.swap_interval = SDL_GL_GetSwapInterval();
     return s;
+}
+
+bool GameWindow::pointer_captured() const {
+    return SDL_GetRelativeMouseMode() == SDL_TRUE;
 }
 
 bool GameWindow::closed() const {

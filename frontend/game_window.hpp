@@ -33,6 +33,8 @@ struct WindowSettings {
     std::string title = "Ridgeline";
     /// Frames to save as PNG files: (frame number counted from 1, path).
     std::vector<std::pair<int, std::string>> screenshots;
+    /// > 0: every that many frames, what the window shows as "screen: " lines (screen_report).
+    int describe_every = 0;
 };
 
 class GameWindow {
@@ -94,6 +96,8 @@ class GameWindow {
         int swap_interval = 0;
     };
     Shape shape() const;
+    /// True while the window holds the pointer (SDL's relative mode: hidden, confined, raw motion).
+    bool pointer_captured() const;
 
   private:
     GameWindow();

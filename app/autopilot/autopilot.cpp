@@ -203,9 +203,10 @@ class Pilot {
                        kScreenBudget))
             return false;
         const std::string index = std::to_string(level);
+        // A button may take a few tries in the window (a full-screen ad is closed first).
         if (GlobalScripts::CurrLevelIndex == level &&
             pressable("RX19_Main_Menu", "OnClickContinue")) {
-            press("RX19_Main_Menu", "OnClickContinue");
+            if (!press_when_ready("RX19_Main_Menu", "OnClickContinue")) return false;
         } else {
             if (!press_when_ready("RX19_Main_Menu", "OnPlayButtonClicked")) return false;
             step();
@@ -214,11 +215,11 @@ class Pilot {
                 press_when_ready("RX19_Mission_Selection", "SelectMission", &mission, 5.0);
                 step();
             }
-            if (!press("RX19_Mission_Selection", "SelectLevel", index)) {
+            if (!press_when_ready("RX19_Mission_Selection", "SelectLevel", &index, 2.0)) {
                 locked = any_button("RX19_Mission_Selection", "SelectLevel", &index) != nullptr;
-                press("RX19_Mission_Selection", "OnBackToMissions");
+                press_when_ready("RX19_Mission_Selection", "OnBackToMissions", nullptr, 2.0);
                 step();
-                press("RX19_Main_Menu", "OnBackToMain");
+                press_when_ready("RX19_Main_Menu", "OnBackToMain", nullptr, 2.0);
                 step();
                 return false;
             }

@@ -29,6 +29,9 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
                        "Fixed real frame time, in seconds (in a window: frames as fast as they "
                        "are drawn, each this long)")
             ->capture_default_str();
+    cli.add_flag("--paced", o.paced,
+                 "In a window with --dt: never run ahead of the wall clock (a slow machine plays "
+                 "slower, in the same steps)");
     cli.add_flag("--offline", o.offline, "Act as if the network were unreachable");
     cli.add_option("--platform", o.platform, "Platform identity")
         ->check(CLI::IsMember({"desktop", "android"}))
@@ -75,6 +78,13 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
     cli.add_option("--screenshot", o.screenshots,
                    "Save frame FRAME (counted from 1) of the window as a PNG file at PATH")
         ->type_name("FRAME PATH");
+    cli.add_option("--draw-every", o.draw_every,
+                   "In a window: draw one frame in N; the others run, read the devices and are "
+                   "left undrawn (a long run through the window's input, cheaply)")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--describe-screen", o.describe_every,
+                   "Every N frames, print what the window shows (controls, texts, enemies in sight)")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--quality", o.quality,
                    "Graphics quality, kept for later runs: low, medium or high")
         ->check(CLI::IsMember({"low", "medium", "high"}));

@@ -15,6 +15,7 @@ struct AppOptions {
     std::string data_dir;     // "" means the default data folder
     float dt = 1.0f / 60.0f;  // fixed real frame time of a headless run, seconds
     bool fixed_dt = false;    // --dt was given: the window runs on it too, not the wall clock
+    bool paced = false;       // the window's fixed frames never run ahead of the wall clock
     bool offline = false;
     std::string platform = "desktop";  // desktop or android
     std::optional<std::uint64_t> seed;
@@ -54,6 +55,8 @@ struct AppOptions {
     bool window_size_given = false;  // --size was given (else the player's settings say)
     std::vector<std::pair<int, std::string>> screenshots;  // (frame from 1, PNG path)
     int bench_frames = 0;                                  // > 0: time that many frames, then end
+    int describe_every = 0;  // > 0: print what the window shows every that many frames
+    int draw_every = 1;      // the window draws one frame in this many (the others run undrawn)
     std::string quality;  // low, medium or high: saved as the graphics preset ("" keeps it)
 };
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "engine/console/console.hpp"
@@ -95,8 +96,20 @@ WindowCommands::WindowCommands(frontend::GameWindow& window, float dt) {
     });
 
     Console::add_command("click", [w, frame, reach](const Console::Args& args, std::ostream&, int) {
-        const engine::Vec2 p = reach(args, "click");
-        w->push_pointer_to(p);
+        engine::Vec2 p;
+        if (args.size() == 2) {
+            // A pixel of the window, wherever it lands.
+            try {
+                p = engine::Vec2(std::stof(args[0]), std::stof(args[1]));
+            } catch (const std::logic_error&) {
+                throw ScriptError("click X Y needs two numbers of pixels");
+            }
+        } else {
+            p = reach(args, "click");
+        }
+        // A pointer the window holds for looking does not move to a pixel: the click is where
+        // it is.
+        if (!w->pointer_captured()) w->push_pointer_to(p);
         w->push_pointer_button(0, true, p);
         frame();
         w->push_pointer_button(0, false, p);
@@ -146,6 +159,11 @@ WindowCommands::WindowCommands(frontend::GameWindow& window, float dt) {
         if (args.size() == 1 && args[0] == "mode") return s.fullscreen ? "fullscreen" : "windowed";
         if (args.size() == 1 && args[0] == "vsync") return std::to_string(s.swap_interval);
         throw ScriptError("the window query is: window size|mode|vsync");
+    });
+
+    Console::add_query("pointer", [w](const Console::Args& args, int) -> std::string {
+        if (!args.empty()) throw ScriptError("pointer takes no words");
+        return w->pointer_captured() ? "captured" : "free";
     });
 
     Console::add_query("focus", [](const Console::Args& args, int) -> std::string {

@@ -33,7 +33,8 @@ using Clock = std::chrono::steady_clock;
 /// hook that was there), and times each frame.
 class WindowHooks {
   public:
-    explicit WindowHooks(frontend::GameWindow& window) : window_(window) {
+    WindowHooks(frontend::GameWindow& window, int draw_every)
+        : window_(window), draw_every_(std::max(1, draw_every)) {
         auto& h = engine::runtime().hooks();
         previous_input_ = h.input;
         previous_render_ = h.render;
@@ -43,7 +44,7 @@ class WindowHooks {
         };
         h.render = [this] {
             if (previous_render_) previous_render_();
-            if (engine::Console::skipping_frames())
+            if (engine::Console::skipping_frames() || ++frames_ % draw_every_ != 0)
                 window_.skip_draw();
             else
                 window_.draw();
@@ -57,6 +58,8 @@ class WindowHooks {
 
   private:
     frontend::GameWindow& window_;
+    int draw_every_;
+    long frames_ = 0;
     std::function<void()> previous_input_, previous_render_;
 };
 
@@ -87,11 +90,22 @@ bool should_stop(const frontend::GameWindow& window) {
 }
 
 /// The real time each window frame runs: the fixed --dt (and for benchmarks), so a run does
-/// not depend on how fast frames are drawn, else the wall clock since the last frame.
+/// not depend on how fast frames are drawn, else the wall clock since the last frame. Paced,
+/// fixed frames wait for the wall clock when they are ahead of it.
 class FrameClock {
   public:
-    explicit FrameClock(const AppOptions& o) : fixed_(o.fixed_dt || o.bench_frames > 0), dt_(o.dt) {}
+    explicit FrameClock(const AppOptions& o)
+        : fixed_(o.fixed_dt || o.bench_frames > 0), paced_(o.paced && o.bench_frames == 0),
+          dt_(o.dt) {}
     float next() {
+        if (fixed_ && paced_) {
+            // Due one frame after the last; a frame that is late is never made up for.
+            due_ = std::max(due_ + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<float>(dt_)),
+                            Clock::now() - std::chrono::duration_cast<Clock::duration>(
+                                               std::chrono::duration<float>(dt_)));
+            std::this_thread::sleep_until(due_);
+        }
         const auto now = Clock::now();
         // Never a huge leap after a stall (a dragged window, a breakpoint).
         const float wall =
@@ -101,9 +115,10 @@ class FrameClock {
     }
 
   private:
-    bool fixed_;
+    bool fixed_, paced_;
     float dt_;
     Clock::time_point last_ = Clock::now();
+    Clock::time_point due_ = Clock::now();  // when the next paced frame may start
 };
 
 }  // namespace
@@ -118,6 +133,7 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     settings.height = o.window_height;
     settings.fullscreen = o.fullscreen;
     settings.screenshots = o.screenshots;
+    settings.describe_every = o.describe_every;
     // A benchmark counts frames as fast as they come, each part finished before the next; a
     // fixed frame time runs them as fast as they come too.
     settings.keep_vsync = o.bench_frames > 0 || o.fixed_dt;
@@ -171,7 +187,7 @@ int run_windowed(const AppOptions& o, std::ostream& out) {
     if (o.window_size_given || o.fullscreen) window->keep_display_as_opened();
     engine::Platform::set_windowed(true);
     if (!o.quality.empty()) engine::save_graphics_preset(o.quality);
-    WindowHooks hooks(*window);
+    WindowHooks hooks(*window, o.draw_every);
     auto print_messages = [&] {
         for (const std::string& m : window->take_messages()) out << m << "\n" << std::flush;
     };

@@ -5,6 +5,7 @@
 
 #include "engine/core/input.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/platform/ad_platform.hpp"
 #include "engine/render/camera.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
 #include "game/controls/back_key.hpp"
@@ -219,17 +220,60 @@ void PlayerInput::back_key(bool pause_released) {
     }
 }
 
-// The pointer is a cursor over the interface until the player presses in the view while play
-// counts; then it looks, until Left Alt lets it go or play stops counting (a dialog opens).
+namespace {
+
+// What the screen asks of the pointer beside the play itself.
+enum class CursorNeed {
+    None,  // the pointer looks
+    Soft,  // a cursor for a panel over the play (the instruction's OK), until a press in the view
+    Hard,  // a cursor: the settings screen, a panel that holds the play, a full-screen ad
+};
+
+CursorNeed cursor_need() {
+    if (SettingsScreen::any_open() || engine::AdPlatform::interstitial_showing() ||
+        engine::AdPlatform::rewarded_showing())
+        return CursorNeed::Hard;
+    const RX19_Game_Controller* game = RX19_Game_Controller::instance.get();
+    if (!game) return CursorNeed::None;
+    if (shown(game->CAdd)) return CursorNeed::Hard;
+    if (shown(game->Instruction_Panel)) return CursorNeed::Soft;
+    return CursorNeed::None;
+}
+
+}  // namespace
+
+// In the level the pointer looks from the moment play counts (the window captures it) and is a
+// cursor again whenever a dialog, the settings screen or an ad is up; while the instruction is
+// shown it stays a cursor for its OK unless the player presses in the view. Left Alt, or the
+// window losing focus, gives it back to the cursor until the player presses in the view (or
+// play stops counting and starts again). On a level page, a menu with a shooting gallery, only
+// a press in the view takes it.
 void PlayerInput::hold_pointer(bool counts) {
-    if (!counts || Input::get_key_down(Key::LeftAlt)) {
+    // Let go by the window (it went to the background) while this held it.
+    if (holding_ && !Input::pointer_locked()) let_go_ = true;
+    const CursorNeed need = counts ? cursor_need() : CursorNeed::Hard;
+    bool took_now = false;
+    if (need == CursorNeed::Hard) {
         Input::set_pointer_locked(false);
-    } else if (!Input::pointer_locked() && Input::get_mouse_button_down(0)) {
-        Input::set_pointer_locked(true);
-        press_took_pointer_ = true;
-        return;
+        let_go_ = false;
+    } else if (Input::get_key_down(Key::LeftAlt)) {
+        Input::set_pointer_locked(false);
+        let_go_ = true;
+    } else if (!Input::pointer_locked()) {
+        const bool press = Input::get_mouse_button_down(0);
+        const bool in_level = RX19_Game_Controller::instance.get() != nullptr;
+        if (press || (in_level && !let_go_ && need == CursorNeed::None)) {
+            Input::set_pointer_locked(true);
+            let_go_ = false;
+            // The press that took the pointer is not a shot.
+            press_took_pointer_ = press;
+            took_now = press;
+        }
     }
-    // That press ends with its release (seen, or missed while the game did not look).
-    if (press_took_pointer_ && (Input::get_mouse_button_up(0) || !Input::get_mouse_button(0)))
+    holding_ = Input::pointer_locked();
+    // A press that took the pointer ends with its release (seen, or missed while the game did
+    // not look).
+    if (press_took_pointer_ && !took_now &&
+        (Input::get_mouse_button_up(0) || !Input::get_mouse_button(0)))
         press_took_pointer_ = false;
 }

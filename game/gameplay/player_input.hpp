@@ -1,13 +1,13 @@
 #pragma once
 // The player's inputs in the gameplay scene, read from engine::Input each frame by the player's
 // settings (game/controls): the back key or the pause binding pauses and resumes, the pointer
-// looks (once the game holds it) and the aim stick turns the view, each scaled by its
-// sensitivity, the fire binding or the right trigger fires, the zoom binding or the left
-// trigger toggles the scope (or holds it up, with hold-to-zoom), the move bindings and the left
-// stick walk; aim, fire and zoom count only while the level is in play (Play pressed, no dialog
-// up). The unzoomed view takes the field of view of the settings, and a shot rumbles the pad.
-// The window, the console and the autopilot all write engine::Input, so they all meet the same
-// rules here.
+// looks while the game holds it (in play, unless a dialog, a panel or an ad wants a cursor) and
+// the aim stick turns the view, each scaled by its sensitivity, the fire binding or the right
+// trigger fires, the zoom binding or the left trigger toggles the scope (or holds it up, with
+// hold-to-zoom), the move bindings and the left stick walk; aim, fire and zoom count only while
+// the level is in play (Play pressed, no dialog up). The unzoomed view takes the field of view
+// of the settings, and a shot rumbles the pad. The window, the console and the autopilot all
+// write engine::Input, so they all meet the same rules here.
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/type_registry.hpp"
@@ -54,6 +54,8 @@ class PlayerInput : public engine::Component {
 
     PlayerActionReader actions_;
     bool press_took_pointer_ = false;   // the primary press that took the pointer is not a shot
+    bool holding_ = false;              // this component holds the pointer
+    bool let_go_ = false;               // the player (or the window) gave the pointer back
     bool fire_written_ = false;         // what this component last asked of the trigger
     engine::Vec2 move_written_{0.0f};  // and of the movement
     engine::Ref<kit::Gun> gun_;         // the gun whose shots rumble, and its count then

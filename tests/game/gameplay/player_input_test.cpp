@@ -1,11 +1,12 @@
 // The player's inputs as the gameplay scene reads them from engine::Input: the back key's pause
-// rule, the scope toggle and the trigger (never under a dialog), and the pointer that looks only
-// once the player has taken it.
+// rule, the scope toggle and the trigger (never under a dialog), and the pointer: held in play,
+// a cursor over the instruction, dialogs and ads, and let go with Left Alt until a press.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "engine/core/input.hpp"
+#include "engine/platform/ad_platform.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
 #include "game/gameplay/player_input.hpp"
 #include "kit/player_controller.hpp"
@@ -185,6 +186,55 @@ TEST_F(PlayerInputs, ThePointerLooksAndFiresOnlyOnceTaken) {
     click(0);
     EXPECT_FALSE(Input::pointer_locked());
     EXPECT_FALSE(player().fire_held());
+}
+
+TEST_F(PlayerInputs, InPlayThePointerIsHeldUntilSomethingOnScreenWantsACursor) {
+    engine::AdPlatform::reset_for_tests();
+    engine::AdPlatform::initialise("manager-unit");
+    start();
+    EXPECT_FALSE(Input::pointer_locked()) << "a cursor for the instruction's OK";
+    controller().Inst_Readed();
+    step();
+    EXPECT_TRUE(Input::pointer_locked()) << "held without a press once the instruction is read";
+
+    // Left Alt, or the window letting go (it went to the background), leaves a cursor until a
+    // press in the view, which is no shot.
+    for (const bool by_alt : {true, false}) {
+        SCOPED_TRACE(by_alt ? "Left Alt" : "the window");
+        if (by_alt)
+            tap(Key::LeftAlt);
+        else
+            Input::set_pointer_locked(false);
+        step(3);
+        EXPECT_FALSE(Input::pointer_locked());
+        Input::set_mouse_button(0, true);
+        step();
+        EXPECT_TRUE(Input::pointer_locked());
+        EXPECT_FALSE(player().fire_held());
+        Input::set_mouse_button(0, false);
+        step();
+    }
+
+    // A full-screen ad and the pause dialog each want a cursor, and a press over them takes
+    // nothing; once they go the pointer is held again.
+    engine::AdPlatform::request_interstitial("i1");
+    step();
+    ASSERT_TRUE(engine::AdPlatform::show_interstitial("i1"));
+    step();
+    EXPECT_FALSE(Input::pointer_locked());
+    click(0);
+    EXPECT_FALSE(Input::pointer_locked());
+    engine::AdPlatform::close_interstitial();
+    step();
+    EXPECT_TRUE(Input::pointer_locked());
+    tap(Key::Escape);
+    EXPECT_FALSE(Input::pointer_locked());
+    click(0);
+    EXPECT_FALSE(Input::pointer_locked());
+    tap(Key::Escape);
+    step();
+    EXPECT_TRUE(Input::pointer_locked());
+    engine::AdPlatform::reset_for_tests();
 }
 
 TEST_F(PlayerInputs, StillKeysLeaveAScriptsMovementAlone) {
