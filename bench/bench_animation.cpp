@@ -93,6 +93,13 @@ Crowd build(bool animated) {
     return crowd;
 }
 
+/// How far the animators have measured their bodies walking, all told.
+double measured(const Crowd& crowd) {
+    double d = 0.0;
+    for (engine::Object* body : crowd.bodies) d += body->require_component<engine::Animator>().distance();
+    return d;
+}
+
 /// One frame: the game's update, then what the renderer asks of every body before drawing it
 /// (animated: its pose and palette as well). Returns the bones skinned.
 std::size_t frame(const Crowd& crowd, frontend::MeshLibrary& library, bool animated) {
@@ -127,8 +134,11 @@ void BM_Frame(benchmark::State& state) {
     Crowd crowd = build(animated);
     frontend::MeshLibrary library;
     std::size_t bones = 0;
+    const double before = measured(crowd);
     for (auto _ : state) bones = frame(crowd, library, animated);
     check(state, crowd, animated, bones);
+    // The animators measured the walking exactly when they were on.
+    if ((measured(crowd) != before) != animated) state.SkipWithError("the animators ran on the wrong side");
     state.counters["bodies"] = static_cast<double>(crowd.bodies.size());
     state.counters["bones"] = static_cast<double>(bones);
     finish();
@@ -152,13 +162,16 @@ void BM_AnimationRatio(benchmark::State& state) {
     Clock::duration still{}, animated{};
     double still_cpu = 0.0, animated_cpu = 0.0;
     std::size_t still_bones = 0, animated_bones = 0;
+    double still_walked = 0.0;
     for (auto _ : state) {
         set_animated(crowd, false);
+        const double before = measured(crowd);
         auto t0 = Clock::now();
         double c0 = thread_seconds();
         still_bones += frame(crowd, library, false);
         still_cpu += thread_seconds() - c0;
         still += Clock::now() - t0;
+        still_walked += measured(crowd) - before;
         set_animated(crowd, true);
         t0 = Clock::now();
         c0 = thread_seconds();
@@ -168,6 +181,7 @@ void BM_AnimationRatio(benchmark::State& state) {
     }
     check(state, crowd, false, still_bones);
     check(state, crowd, true, animated_bones);
+    if (still_walked != 0.0) state.SkipWithError("the animators measured on the still side");
     const double n = static_cast<double>(state.iterations());
     const auto secs = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     state.counters["animated_over_still"] = secs(animated) / secs(still);
