@@ -29,10 +29,10 @@ testing_support::ProcessRun play(const fs::path& dir, const std::string& script)
     std::ofstream(path) << script;
     std::vector<std::string> argv{"xvfb-run", "-a", "-s", "-screen 0 640x360x24"};
     for (const auto& a : testing_support::window_leak_check_prefix()) argv.push_back(a);
-    for (const auto& a : {testing_support::ridgeline_binary(), std::string("--quality"),
-                          std::string("low"), std::string("--size"), std::string("640x360"),
-                          std::string("--dt"), std::string("0.05"), std::string("--data-dir"),
-                          (dir / "data").string(), std::string("--script"), path})
+    for (const auto& a :
+         {testing_support::ridgeline_binary(), std::string("--quality"), std::string("low"),
+          std::string("--size"), std::string("640x360"), std::string("--dt"), std::string("0.05"),
+          std::string("--data-dir"), (dir / "data").string(), std::string("--script"), path})
         argv.push_back(a);
     return testing_support::run_process(argv, "", {"SDL_AUDIODRIVER=dummy"}, true);
 }
