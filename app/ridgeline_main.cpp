@@ -13,11 +13,12 @@ int main(int argc, char** argv) {
     if (auto status = app::parse_app_options(argc, argv, options)) return *status;
     // The autopilot without --headless plays in the window (see run_windowed).
     const bool replay = !options.replay_file.empty();
-    const int status = options.playtest                     ? app::run_playtest(options, std::cout)
-                       : replay && options.headless         ? app::run_replay(options, std::cout)
-                       : options.autoplay && options.headless ? app::run_autoplay(options, std::cout)
-                       : options.headless                   ? app::run_headless(options, std::cout)
-                                                            : app::run_windowed(options, std::cout);
+    const int status = options.playtest             ? app::run_playtest(options, std::cout)
+                       : replay && options.headless ? app::run_replay(options, std::cout)
+                       : options.autoplay && options.headless
+                           ? app::run_autoplay(options, std::cout)
+                       : options.headless ? app::run_headless(options, std::cout)
+                                          : app::run_windowed(options, std::cout);
     std::cout.flush();
     return status;
 }

@@ -41,7 +41,8 @@ struct Crowd {
 };
 
 void set_animated(const Crowd& crowd, bool animated) {
-    for (engine::Object* body : crowd.bodies) body->require_component<engine::Animator>().set_enabled(animated);
+    for (engine::Object* body : crowd.bodies)
+        body->require_component<engine::Animator>().set_enabled(animated);
 }
 
 Crowd build(bool animated) {
@@ -64,12 +65,14 @@ Crowd build(bool animated) {
     Crowd crowd;
     crowd.ground = terrain;
     for (int i = 0; i < kSoldiers; ++i) {
-        const engine::Vec3 at = terrain->on_ground({-120.0f + 6.0f * (i % 10), 0.0f, -60.0f + 8.0f * (i / 10)});
+        const engine::Vec3 at =
+            terrain->on_ground({-120.0f + 6.0f * (i % 10), 0.0f, -60.0f + 8.0f * (i / 10)});
         engine::Object& a = rt.create_object("PatrolA");
         a.set_position(at);
         engine::Object& b = rt.create_object("PatrolB");
         b.set_position(at + engine::Vec3{0.0f, 0.0f, 5.0f});
-        engine::Object& s = rt.instantiate(engine::TemplateRef("soldier"), at, engine::Quat(1, 0, 0, 0));
+        engine::Object& s =
+            rt.instantiate(engine::TemplateRef("soldier"), at, engine::Quat(1, 0, 0, 0));
         auto& ai = s.require_component<kit::AIController>();
         ai.targetobj = a.ref();
         ai.back = b.ref();
@@ -78,11 +81,13 @@ Crowd build(bool animated) {
         crowd.bodies.push_back(&s);
     }
     for (int i = 0; i < kDeer; ++i) {
-        const engine::Vec3 c = terrain->on_ground({-100.0f + 10.0f * (i % 20), 0.0f, 20.0f + 12.0f * (i / 20)});
+        const engine::Vec3 c =
+            terrain->on_ground({-100.0f + 10.0f * (i % 20), 0.0f, 20.0f + 12.0f * (i / 20)});
         engine::Object& path = rt.create_object("Path");
         for (engine::Vec3 d : {engine::Vec3{0, 0, 0}, {6, 0, 0}, {6, 0, 6}, {0, 0, 6}})
             rt.create_object("Waypoint", &path).set_position(c + d);
-        engine::Object& deer = rt.instantiate(engine::TemplateRef("deer"), c, engine::Quat(1, 0, 0, 0));
+        engine::Object& deer =
+            rt.instantiate(engine::TemplateRef("deer"), c, engine::Quat(1, 0, 0, 0));
         auto& calm = deer.require_component<Chartertwoo>();
         calm.pathsGiven = path.ref();
         calm.speed = 0.6f + 0.03f * static_cast<float>(i % 60);  // grazing walk to trot
@@ -96,7 +101,8 @@ Crowd build(bool animated) {
 /// How far the animators have measured their bodies walking, all told.
 double measured(const Crowd& crowd) {
     double d = 0.0;
-    for (engine::Object* body : crowd.bodies) d += body->require_component<engine::Animator>().distance();
+    for (engine::Object* body : crowd.bodies)
+        d += body->require_component<engine::Animator>().distance();
     return d;
 }
 
@@ -107,7 +113,8 @@ std::size_t frame(const Crowd& crowd, frontend::MeshLibrary& library, bool anima
     std::size_t bones = 0;
     for (engine::Object* body : crowd.bodies) {
         const auto& filter = body->require_component<engine::MeshFilter>();
-        frontend::Drawable d{library.resolve(filter, *body), body->local_to_world(), engine::Vec4(1.0f), {}};
+        frontend::Drawable d{
+            library.resolve(filter, *body), body->local_to_world(), engine::Vec4(1.0f), {}};
         if (animated) library.pose(filter.mesh, *body, d);
         bones += d.skin.size();
         benchmark::DoNotOptimize(d);
@@ -118,7 +125,8 @@ std::size_t frame(const Crowd& crowd, frontend::MeshLibrary& library, bool anima
 /// Each side does what its name says (palettes for every body, or none at all), and the bodies
 /// still stand on the meadow, where the posing sets their feet on it; else the run fails.
 void check(benchmark::State& state, const Crowd& crowd, bool animated, std::size_t bones) {
-    if (animated ? bones == 0 : bones != 0) return state.SkipWithError("the wrong side was measured");
+    if (animated ? bones == 0 : bones != 0)
+        return state.SkipWithError("the wrong side was measured");
     for (engine::Object* body : crowd.bodies)
         if (std::abs(crowd.ground->height_at(body->position()) - body->position().y) > 0.1f)
             return state.SkipWithError("a body left the ground");
@@ -138,7 +146,8 @@ void BM_Frame(benchmark::State& state) {
     for (auto _ : state) bones = frame(crowd, library, animated);
     check(state, crowd, animated, bones);
     // The animators measured the walking exactly when they were on.
-    if ((measured(crowd) != before) != animated) state.SkipWithError("the animators ran on the wrong side");
+    if ((measured(crowd) != before) != animated)
+        state.SkipWithError("the animators ran on the wrong side");
     state.counters["bodies"] = static_cast<double>(crowd.bodies.size());
     state.counters["bones"] = static_cast<double>(bones);
     finish();

@@ -350,7 +350,8 @@ void BM_DelayedCallRatio(benchmark::State& state) {
     if (t->ticks - before != n * (kCalls + 2) || direct.ticks != n * kCalls ||
         deferred.ticks != n * kCalls)
         state.SkipWithError("a delayed or direct call did not run");
-    state.counters["delayed_over_function"] = (seconds(with_calls) - seconds(empty)) / seconds(calls);
+    state.counters["delayed_over_function"] =
+        (seconds(with_calls) - seconds(empty)) / seconds(calls);
     state.counters["delayed_over_closure"] =
         (seconds(with_calls) - seconds(empty)) / seconds(closure_calls);
     state.counters["ns_per_delayed_call"] =

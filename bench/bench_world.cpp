@@ -193,9 +193,10 @@ void print_load_summary() {
             scene[k] = a->second - b->second;
         }
         if (!have) continue;
-        std::printf("gameplay scene load, %s: %.0f ms with the scenery as shipped, %.0f ms with "
-                    "10x the scenery (%.1fx)\n",
-                    window ? "window" : "headless", scene[0], scene[1], scene[1] / scene[0]);
+        std::printf(
+            "gameplay scene load, %s: %.0f ms with the scenery as shipped, %.0f ms with "
+            "10x the scenery (%.1fx)\n",
+            window ? "window" : "headless", scene[0], scene[1], scene[1] / scene[0]);
     }
 }
 
@@ -214,10 +215,12 @@ void BM_GameplaySceneLoad(benchmark::State& state) {
         return;
     }
     const fs::path data = scratch_root() / "data";
-    std::vector<std::string> args{"--content", content.string(), "--data-dir", data.string(),
-                                  "--script", script_file(level).string()};
-    if (window) args.insert(args.end(), {"--quality", "medium", "--size", "1280x720"});
-    else args.push_back("--headless");
+    std::vector<std::string> args{"--content",   content.string(), "--data-dir",
+                                  data.string(), "--script",       script_file(level).string()};
+    if (window)
+        args.insert(args.end(), {"--quality", "medium", "--size", "1280x720"});
+    else
+        args.push_back("--headless");
     if (run_game(args) != 0) {  // once before timing: the content cache is made
         state.SkipWithError("the game did not load the level and quit cleanly");
         return;

@@ -99,11 +99,13 @@ engine::MeshPtr sphere(int rings, int segments) {
                                       std::sin(th) * std::sin(ph));
             m->colors.emplace_back(0.5f + 0.3f * std::cos(th), 0.55f, 0.4f, 1.0f);
         }
-    const auto at = [&](int r, int s) { return static_cast<std::uint32_t>(r * (segments + 1) + s); };
+    const auto at = [&](int r, int s) {
+        return static_cast<std::uint32_t>(r * (segments + 1) + s);
+    };
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < segments; ++s)
-            m->indices.insert(m->indices.end(), {at(r, s), at(r + 1, s), at(r, s + 1),
-                                                 at(r, s + 1), at(r + 1, s), at(r + 1, s + 1)});
+            m->indices.insert(m->indices.end(), {at(r, s), at(r + 1, s), at(r, s + 1), at(r, s + 1),
+                                                 at(r + 1, s), at(r + 1, s + 1)});
     return m;
 }
 
@@ -163,8 +165,8 @@ class BareLoop {
   public:
     explicit BareLoop(const std::vector<Model>& models) {
         namespace s = frontend::shaders;
-        program_ = frontend::gl::program(s::kMeshVs, std::string(s::kCommon) + s::kLighting +
-                                                         s::kMeshFs);
+        program_ =
+            frontend::gl::program(s::kMeshVs, std::string(s::kCommon) + s::kLighting + s::kMeshFs);
         model_loc_ = glGetUniformLocation(program_, "u_model");
         color_loc_ = glGetUniformLocation(program_, "u_color");
         std::map<const engine::Mesh*, Buffers> made;
@@ -251,8 +253,8 @@ class BareLoop {
         glGenBuffers(2, b.bo);
         glBindVertexArray(b.vao);
         glBindBuffer(GL_ARRAY_BUFFER, b.bo[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)),
-                     v.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(),
+                     GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.bo[1]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
@@ -427,9 +429,9 @@ void BM_DrawCallsWithTrees(benchmark::State& state) {
     cam.set_tag("MainCamera");
     cam.add_component<engine::Camera>()->far_clip = 3000.0f;
     const Vec3 eye = at + Vec3(0.0f, 0.0f, -150.0f);
-    cam.set_position(eye + Vec3(0.0f, ground.get_component<engine::Terrain>()->height_at(eye) -
-                                          eye.y + 2.0f,
-                                0.0f));
+    cam.set_position(
+        eye +
+        Vec3(0.0f, ground.get_component<engine::Terrain>()->height_at(eye) - eye.y + 2.0f, 0.0f));
     cam.set_euler_angles_world(Vec3(5.0f, 0.0f, 0.0f));
 
     auto renderer = std::make_unique<frontend::Renderer>();  // the medium preset's settings
@@ -473,10 +475,11 @@ void print_summary() {
     const auto& f = figures();
     std::printf("\nsummary (%dx%d):\n", kWidth, kHeight);
     for (const auto& [name, s] : f)
-        std::printf("  %-9s renderer %.2f ms, bare loop %.2f ms a frame: %.2fx (%d draws, %ld "
-                    "triangles)\n",
-                    name.c_str(), s.renderer_ms, s.bare_ms, s.renderer_ms / s.bare_ms, s.draws,
-                    s.triangles);
+        std::printf(
+            "  %-9s renderer %.2f ms, bare loop %.2f ms a frame: %.2fx (%d draws, %ld "
+            "triangles)\n",
+            name.c_str(), s.renderer_ms, s.bare_ms, s.renderer_ms / s.bare_ms, s.draws,
+            s.triangles);
     // Each unit's cost over the backdrop's frame, on each side.
     if (f.count("backdrop")) {
         const SceneFigures& base = f.at("backdrop");
@@ -492,15 +495,16 @@ void print_summary() {
             const double n = d.draws - base.draws;
             const double r = (d.renderer_ms - base.renderer_ms) / n * 1e3,
                          b = (d.bare_ms - base.bare_ms) / n * 1e3;
-            std::printf("  a draw call (16 triangles): renderer %.1f us, bare loop %.1f us: %.2fx\n",
-                        r, b, r / b);
+            std::printf(
+                "  a draw call (16 triangles): renderer %.1f us, bare loop %.1f us: %.2fx\n", r, b,
+                r / b);
         }
     }
     for (const auto& [tenths, t] : tree_figures())
-        std::printf("  scenery x%.1f: %zu instances, %d draw calls, %ld triangles a frame, "
-                    "%.1f ms a frame, first frame (placing and upload) %.0f ms\n",
-                    tenths / 10.0, t.instances, t.draws, t.triangles, t.frame_ms,
-                    t.first_frame_ms);
+        std::printf(
+            "  scenery x%.1f: %zu instances, %d draw calls, %ld triangles a frame, "
+            "%.1f ms a frame, first frame (placing and upload) %.0f ms\n",
+            tenths / 10.0, t.instances, t.draws, t.triangles, t.frame_ms, t.first_frame_ms);
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ class OpenAlMixer final : public engine::AudioMixer {
         } else {
             std::vector<std::int16_t> pcm(s.size());
             for (std::size_t i = 0; i < s.size(); ++i)
-                pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(s[i], -1.0f, 1.0f) * 32767.0f));
+                pcm[i] = static_cast<std::int16_t>(
+                    std::lround(std::clamp(s[i], -1.0f, 1.0f) * 32767.0f));
             alBufferData(b, AL_FORMAT_MONO16, pcm.data(), bytes(pcm.size(), 2), clip->sample_rate);
         }
         buffers_[clip.get()] = Buffer{clip, b};

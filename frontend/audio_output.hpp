@@ -33,9 +33,9 @@ class AudioOutput {
 
 /// A voice as it began to sound in a recording.
 struct VoiceCue {
-    double time = 0.0;     // seconds from the recording's start
-    std::string clip;      // the clip's name
-    std::string bus;       // "effects", "ambience", "interface"
+    double time = 0.0;  // seconds from the recording's start
+    std::string clip;   // the clip's name
+    std::string bus;    // "effects", "ambience", "interface"
     bool spatial = false;
     bool loop = false;
     engine::Vec3 position{0.0f};

@@ -66,9 +66,9 @@ void FrameStats::report(std::ostream& out, int width, int height) const {
     const double n = pass_frames_;
     out << std::setprecision(2) << "bench: gpu ms a frame: shadows " << passes_.shadows / n
         << ", terrain " << passes_.terrain / n << ", vegetation " << passes_.vegetation / n
-        << ", grass " << passes_.grass / n
-        << ", characters " << passes_.characters / n << ", sky " << passes_.sky / n << ", effects "
-        << passes_.effects / n << ", post " << passes_.post / n << "\n"
+        << ", grass " << passes_.grass / n << ", characters " << passes_.characters / n << ", sky "
+        << passes_.sky / n << ", effects " << passes_.effects / n << ", post " << passes_.post / n
+        << "\n"
         << std::setprecision(1) << "bench: " << static_cast<double>(draws_) / n
         << " draw calls a frame, " << std::setprecision(0) << static_cast<double>(triangles_) / n
         << " triangles\n";
@@ -78,10 +78,9 @@ void FrameStats::report(std::ostream& out, int width, int height) const {
         return static_cast<double>(v) / k;
     };
     out << "bench: triangles a frame: shadows " << mean(t.shadows) << ", terrain "
-        << mean(t.terrain) << ", vegetation " << mean(t.vegetation) << ", grass "
-        << mean(t.grass) << ", characters "
-        << mean(t.characters) << ", sky " << mean(t.sky) << ", effects " << mean(t.effects)
-        << ", post " << mean(t.post) << "\n";
+        << mean(t.terrain) << ", vegetation " << mean(t.vegetation) << ", grass " << mean(t.grass)
+        << ", characters " << mean(t.characters) << ", sky " << mean(t.sky) << ", effects "
+        << mean(t.effects) << ", post " << mean(t.post) << "\n";
 }
 
 }  // namespace frontend

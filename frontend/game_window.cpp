@@ -86,14 +86,16 @@ struct GameWindow::Impl {
         count_pads();
     }
     void count_pads() {
-        input.set_pads(static_cast<int>(std::count_if(pads.begin(), pads.end(), [](auto* p) { return p; })));
+        input.set_pads(
+            static_cast<int>(std::count_if(pads.begin(), pads.end(), [](auto* p) { return p; })));
     }
     /// Rumbles every pad that can, as the game asked.
     void rumble(const engine::Input::Rumble& r) {
         const auto strength = static_cast<Uint16>(std::clamp(r.strength, 0.0f, 1.0f) * 65535.0f);
         const auto ms = static_cast<Uint32>(std::max(0.0f, r.seconds) * 1000.0f);
         for (SDL_GameController* c : pads)
-            if (c && SDL_GameControllerHasRumble(c)) SDL_GameControllerRumble(c, strength, strength, ms);
+            if (c && SDL_GameControllerHasRumble(c))
+                SDL_GameControllerRumble(c, strength, strength, ms);
     }
     /// Follows a new display request: full-screen on the desktop or a window of its size
     /// (centred), and vsync unless it is kept.
@@ -102,7 +104,8 @@ struct GameWindow::Impl {
         display_changes = engine::Display::changes();
         const engine::DisplayRequest& d = engine::Display::wanted();
         const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-        if (full != d.fullscreen) SDL_SetWindowFullscreen(window, d.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (full != d.fullscreen)
+            SDL_SetWindowFullscreen(window, d.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         if (!d.fullscreen) {
             int w = 0, h = 0;
             SDL_GetWindowSize(window, &w, &h);
@@ -185,7 +188,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& s, std::strin
     if (m.controllers) {
         const std::string db = engine::Platform::persistent_data_dir() + "/gamecontrollerdb.txt";
         std::error_code ec;
-        if (!engine::Platform::persistent_data_dir().empty() && std::filesystem::is_regular_file(db, ec))
+        if (!engine::Platform::persistent_data_dir().empty() &&
+            std::filesystem::is_regular_file(db, ec))
             SDL_GameControllerAddMappingsFromFile(db.c_str());
     }
     if (SDL_DisplayMode mode; SDL_GetDesktopDisplayMode(0, &mode) == 0)

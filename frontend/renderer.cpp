@@ -24,13 +24,13 @@
 #include "engine/render/sky.hpp"
 #include "engine/terrain/scatter.hpp"
 #include "engine/terrain/terrain.hpp"
+#include "frontend/effects_view.hpp"
 #include "frontend/meshes/mesh_recipes.hpp"
 #include "frontend/render/gl_util.hpp"
 #include "frontend/render/grass.hpp"
 #include "frontend/render/shaders.hpp"
 #include "frontend/render/skinning.hpp"
 #include "frontend/render/terrain_mesh.hpp"
-#include "frontend/effects_view.hpp"
 
 namespace frontend {
 
@@ -121,7 +121,9 @@ float tiled_noise(int c, float u, float v) {
         const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
         const float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
         const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
-        auto at = [&](int a, int b) { return hash(((a % n) + n) % n, ((b % n) + n) % n, c * 7 + o); };
+        auto at = [&](int a, int b) {
+            return hash(((a % n) + n) % n, ((b % n) + n) % n, c * 7 + o);
+        };
         const float top = glm::mix(at(ix, iy), at(ix + 1, iy), sx);
         const float bottom = glm::mix(at(ix, iy + 1), at(ix + 1, iy + 1), sx);
         sum += amp * glm::mix(top, bottom, sy);
@@ -339,7 +341,6 @@ GpuTerrain upload_terrain(const engine::Terrain& t) {
     return g;
 }
 
-
 // --- scenery on the GPU --------------------------------------------------------------------------
 
 /// One kind of scenery at one level of detail: its model, drawn instanced.
@@ -387,8 +388,8 @@ VegetationModel upload_vegetation_model(const engine::Mesh& m, int level, GLuint
         raw[i] = {{m.positions[i].x, m.positions[i].y, m.positions[i].z}, {c.r, c.g, c.b, c.a}};
     }
     std::vector<unsigned int> remap(raw.size());
-    const std::size_t unique = meshopt_generateVertexRemap(remap.data(), m.indices.data(), m.indices.size(),
-                                                           raw.data(), raw.size(), sizeof(Vertex));
+    const std::size_t unique = meshopt_generateVertexRemap(
+        remap.data(), m.indices.data(), m.indices.size(), raw.data(), raw.size(), sizeof(Vertex));
     std::vector<Vertex> verts(unique);
     meshopt_remapVertexBuffer(verts.data(), raw.data(), raw.size(), sizeof(Vertex), remap.data());
     std::vector<unsigned int> idx(m.indices.size());
@@ -396,8 +397,8 @@ VegetationModel upload_vegetation_model(const engine::Mesh& m, int level, GLuint
     if (level == 1) {
         std::vector<unsigned int> fewer(idx.size());
         const std::size_t target = std::max<std::size_t>(idx.size() / 4 / 3 * 3, 36);
-        fewer.resize(meshopt_simplify(fewer.data(), idx.data(), idx.size(), &verts[0].pos[0], verts.size(),
-                                      sizeof(Vertex), target, 0.08f, 0, nullptr));
+        fewer.resize(meshopt_simplify(fewer.data(), idx.data(), idx.size(), &verts[0].pos[0],
+                                      verts.size(), sizeof(Vertex), target, 0.08f, 0, nullptr));
         if (!fewer.empty()) idx = std::move(fewer);
     } else if (level == 2) {
         std::vector<unsigned int> fewer(idx.size());
@@ -413,13 +414,16 @@ VegetationModel upload_vegetation_model(const engine::Mesh& m, int level, GLuint
     glGenBuffers(1, &g.ebo);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)),
+                 verts.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, col)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, col)));
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
     glEnableVertexAttribArray(2);
     glVertexAttribDivisor(2, 1);
@@ -451,7 +455,8 @@ GpuScatter upload_scatter(engine::Scatter& scatter) {
     std::map<std::pair<int, int>, std::size_t> at;
     for (std::uint32_t i = 0; i < all.size(); ++i) {
         const Vec3 p = all[i].position;
-        const std::pair<int, int> key{static_cast<int>(std::floor(p.x / 80.0f)), static_cast<int>(std::floor(p.z / 80.0f))};
+        const std::pair<int, int> key{static_cast<int>(std::floor(p.x / 80.0f)),
+                                      static_cast<int>(std::floor(p.z / 80.0f))};
         auto it = at.find(key);
         if (it == at.end()) {
             it = at.emplace(key, g.cells.size()).first;
@@ -530,15 +535,25 @@ struct Renderer::Impl {
     std::array<Mat4, kCascades> cascade_vp{};
     std::array<Mat4, kCascades> cascade_fit{};
     std::array<Vec4, kCascades> cascade_drawn_sphere{};  // centre, radius; radius 0: not drawn
-    std::array<Vec4, kCascades> cascade_fit_sphere{};  // centre, the radius the view needs
-    std::array<float, kCascades> cascade_fit_radius{};  // the radius its map would hold
+    std::array<Vec4, kCascades> cascade_fit_sphere{};    // centre, the radius the view needs
+    std::array<float, kCascades> cascade_fit_radius{};   // the radius its map would hold
     Vec4 cascade_end{0.0f};
     Vec3 cascade_texel{0.0f};
     Vec3 cascade_fit_texel{0.0f};
     Vec3 sun_drawn{0.0f};
 
     // Pass timing.
-    enum Pass { kShadows, kTerrain, kVegetation, kGrass, kCharacters, kSky, kEffects, kPost, kPasses };
+    enum Pass {
+        kShadows,
+        kTerrain,
+        kVegetation,
+        kGrass,
+        kCharacters,
+        kSky,
+        kEffects,
+        kPost,
+        kPasses
+    };
     bool timing = false;
     std::array<std::array<GLuint, kPasses>, 2> queries{};
     std::array<bool, 2> queries_pending{};
@@ -574,8 +589,8 @@ struct Renderer::Impl {
             queries_used[slot][p] = false;
             ms[p] = static_cast<double>(ns) / 1e6;
         }
-        times = {ms[kShadows], ms[kTerrain],  ms[kVegetation], ms[kGrass],
-                 ms[kCharacters], ms[kSky], ms[kEffects],   ms[kPost]};
+        times = {ms[kShadows],    ms[kTerrain], ms[kVegetation], ms[kGrass],
+                 ms[kCharacters], ms[kSky],     ms[kEffects],    ms[kPost]};
         queries_pending[slot] = false;
     }
 
@@ -806,9 +821,10 @@ struct Renderer::Impl {
                                                                           : 4,
                                                             g.geometry.lods.size() - 1);
             const TerrainLod& lod = g.geometry.lods[level];
-            out.push_back({near, static_cast<GLsizei>(lod.count),
-                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(lod.first) * 4),
-                           c.base_vertex});
+            out.push_back(
+                {near, static_cast<GLsizei>(lod.count),
+                 reinterpret_cast<const void*>(static_cast<std::uintptr_t>(lod.first) * 4),
+                 c.base_vertex});
         }
         std::sort(out.begin(), out.end(),
                   [](const ChunkDraw& a, const ChunkDraw& b) { return a.distance < b.distance; });
@@ -876,7 +892,7 @@ struct Renderer::Impl {
                     if (d > std::min(g.reach[layer], reach_limit)) continue;
                     if (g.height[layer] * s.scale < smallest) continue;
                     const float seen = d * lod_scale;
-                    const std::size_t lod = depth_only ? (cascade == 2 ? 2 : 1)
+                    const std::size_t lod = depth_only      ? (cascade == 2 ? 2 : 1)
                                             : seen < 140.0f ? 0
                                             : seen < 350.0f ? 1
                                                             : 2;
@@ -900,16 +916,15 @@ struct Renderer::Impl {
             for (std::size_t k = 0; k < batch.size(); ++k) {
                 const auto n = static_cast<GLsizei>(batch[k].size() / 6);
                 if (n > 0) {
-                    const GLuint p = depth_only ? vegetation_depth_program
-                                                : vegetation_programs[k % 2];
+                    const GLuint p =
+                        depth_only ? vegetation_depth_program : vegetation_programs[k % 2];
                     if (p != current) {
                         current = p;
                         glUseProgram(p);
                         gl::set(p, "u_vp", vp);
                         if (!depth_only) {
                             set_light_uniforms(p, eye);
-                            gl::set(p, "u_time",
-                                    static_cast<float>(engine::runtime().real_time()));
+                            gl::set(p, "u_time", static_cast<float>(engine::runtime().real_time()));
                         }
                     }
                     const VegetationModel& m = g.models[k / kBands][(k % kBands) / 2];
@@ -955,7 +970,8 @@ struct Renderer::Impl {
             for (engine::Terrain* t : terrains_now) {
                 GpuTerrain& g = gpu_terrain(*t);
                 gl::set(terrain_depth_program, "u_offset", t->object().position());
-                const std::vector<ChunkDraw> chunks = visible_chunks(*t, g, cascade_vp[c], eye, 2.0f);
+                const std::vector<ChunkDraw> chunks =
+                    visible_chunks(*t, g, cascade_vp[c], eye, 2.0f);
                 draw_chunks(g, chunks.data(), chunks.data() + chunks.size());
             }
             draw_vegetation(cascade_vp[c], eye, 1.0f, cascade_end[c] + 40.0f, c);
@@ -1000,7 +1016,8 @@ struct Renderer::Impl {
         std::vector<const void*> firsts;
         for (const auto& [d, b] : seen) {
             counts.push_back(static_cast<GLsizei>(b->count));
-            firsts.push_back(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(b->first) * 4));
+            firsts.push_back(
+                reinterpret_cast<const void*>(static_cast<std::uintptr_t>(b->first) * 4));
             triangles += b->count / 3;
         }
         glBindVertexArray(g.far_vao);
@@ -1025,7 +1042,8 @@ struct Renderer::Impl {
                 gl::set(p, "u_vp", vp);
                 gl::set(p, "u_mask", 2);
                 gl::set(p, "u_offset", t->object().position());
-                gl::set(p, "u_rules", Vec4(r.meadow_slope, r.dirt_slope, r.rock_slope, r.snow_slope));
+                gl::set(p, "u_rules",
+                        Vec4(r.meadow_slope, r.dirt_slope, r.rock_slope, r.snow_slope));
                 gl::set(p, "u_lines", Vec2(r.meadow_line, r.snow_line));
                 gl::set(p, "u_mask_rect", g.mask_rect);
                 gl::set(p, "u_fine_reach", fine_reach);
@@ -1126,8 +1144,9 @@ struct Renderer::Impl {
         set_light_uniforms(grass->program(), eye);
         for (engine::Terrain* t : terrains_now) {
             GpuTerrain& g = gpu_terrain(*t);
-            draws += grass->draw(*t, g.mask, g.mask_rect, vp, eye, std::min(settings.grass_density, 1.0f),
-                                 settings.grass_reach, static_cast<float>(engine::runtime().real_time()));
+            draws += grass->draw(*t, g.mask, g.mask_rect, vp, eye,
+                                 std::min(settings.grass_density, 1.0f), settings.grass_reach,
+                                 static_cast<float>(engine::runtime().real_time()));
             triangles += grass->last_triangles();
         }
     }
@@ -1261,16 +1280,18 @@ Renderer::Renderer(RenderSettings settings) : impl_(std::make_unique<Impl>()) {
     Impl& r = *impl_;
     r.settings = settings;
     const std::string common = s::kCommon, lit = common + s::kLighting;
-    auto with = [](bool on, const char* define) { return on ? std::string(define) : std::string(); };
+    auto with = [](bool on, const char* define) {
+        return on ? std::string(define) : std::string();
+    };
     r.mesh_program = gl::program(s::kMeshVs, lit + s::kMeshFs);
     for (int shadows = 0; shadows < 2; ++shadows) {
         for (int fine = 0; fine < 2; ++fine)
             r.terrain_programs[shadows][fine] =
                 gl::program(common + s::kTerrainVs, lit + s::kTerrainFs,
                             with(shadows, "#define SHADOWS 1\n") + with(fine, "#define FINE 1\n"));
-        r.vegetation_programs[shadows] = gl::program(common + s::kVegetationVs,
-                                                     lit + s::kVegetationFs,
-                                                     with(shadows, "#define SHADOWS 1\n"));
+        r.vegetation_programs[shadows] =
+            gl::program(common + s::kVegetationVs, lit + s::kVegetationFs,
+                        with(shadows, "#define SHADOWS 1\n"));
     }
     r.water_program = gl::program(s::kWaterVs, lit + s::kWaterFs);
     r.sky_program = gl::program(s::kSkyVs, lit + s::kSkyFs);
@@ -1302,9 +1323,9 @@ Renderer::~Renderer() {
     for (auto& [k, g] : r.gpu) g.release();
     for (auto& [k, t] : r.terrains) t.release();
     for (auto& [k, v] : r.scatters) v.release();
-    for (GLuint p : {r.mesh_program, r.water_program, r.sky_program, r.depth_program,
-                     r.terrain_depth_program, r.vegetation_depth_program, r.skinned_program,
-                     r.skinned_depth_program})
+    for (GLuint p :
+         {r.mesh_program, r.water_program, r.sky_program, r.depth_program, r.terrain_depth_program,
+          r.vegetation_depth_program, r.skinned_program, r.skinned_depth_program})
         glDeleteProgram(p);
     for (auto& by_fine : r.terrain_programs)
         for (GLuint p : by_fine) glDeleteProgram(p);
@@ -1376,8 +1397,8 @@ long Renderer::last_triangle_count() const {
 PassTriangles Renderer::last_pass_triangles() const {
     const auto& t = impl_->pass_triangles;
     using P = Impl::Pass;
-    return {t[P::kShadows], t[P::kTerrain],  t[P::kVegetation], t[P::kGrass],
-            t[P::kCharacters], t[P::kSky], t[P::kEffects],    t[P::kPost]};
+    return {t[P::kShadows],    t[P::kTerrain], t[P::kVegetation], t[P::kGrass],
+            t[P::kCharacters], t[P::kSky],     t[P::kEffects],    t[P::kPost]};
 }
 void Renderer::enable_pass_timing(bool on) {
     impl_->timing = on;

@@ -32,8 +32,8 @@ struct RenderSettings {
 
 /// GPU time of each pass of the last timed frame, milliseconds.
 struct PassTimes {
-    double shadows = 0, terrain = 0, vegetation = 0, grass = 0, characters = 0, sky = 0, effects = 0,
-           post = 0;
+    double shadows = 0, terrain = 0, vegetation = 0, grass = 0, characters = 0, sky = 0,
+           effects = 0, post = 0;
 };
 
 /// Triangles each pass drew in the last render (an instanced draw counts each copy).

@@ -10,8 +10,8 @@
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/render/animator.hpp"
 #include "engine/physics/ragdoll.hpp"
+#include "engine/render/animator.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/rig.hpp"
 #include "engine/terrain/scatter.hpp"
@@ -257,14 +257,16 @@ std::vector<Drawable> collect_all(const engine::Camera& camera, MeshLibrary& lib
         if (auto* filter = o->get_component<engine::MeshFilter>()) {
             if (!renderer) continue;
             if (auto mesh = library.resolve(*filter, *o)) {
-                Drawable d{mesh, world, tint_for(renderer->color, library.kind_of(filter->mesh)), {}};
+                Drawable d{
+                    mesh, world, tint_for(renderer->color, library.kind_of(filter->mesh)), {}};
                 library.pose(filter->mesh, *o, d);
                 out.push_back(std::move(d));
             }
             continue;
         }
         // A ragdoll's bones are drawn by their body's skinned model, not as capsules.
-        if (const engine::Object* up = o->parent(); up && up->get_component<engine::RagdollRig>()) continue;
+        if (const engine::Object* up = o->parent(); up && up->get_component<engine::RagdollRig>())
+            continue;
         std::vector<engine::Collider*> solids;
         for (auto* c : o->get_components<engine::Collider>())
             // Triggers are invisible zones; drawn solid they would hide what they surround.
@@ -290,7 +292,10 @@ std::vector<Drawable> collect_all(const engine::Camera& camera, MeshLibrary& lib
                             glm::translate(Mat4(1.0f),
                                            -Vec3((lo.x + hi.x) * 0.5f, lo.y, (lo.z + hi.z) * 0.5f));
                     }
-                Drawable d{mesh, world * fit, tint_for(renderer ? renderer->color : engine::Vec4(1.0f), kind), {}};
+                Drawable d{mesh,
+                           world * fit,
+                           tint_for(renderer ? renderer->color : engine::Vec4(1.0f), kind),
+                           {}};
                 library.pose(o->name(), *o, d);
                 out.push_back(std::move(d));
                 continue;

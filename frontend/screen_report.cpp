@@ -81,11 +81,10 @@ bool scope_shown() {
 
 std::vector<std::string> describe_screen(Vec2 screen, int frame) {
     std::vector<std::string> lines;
-    lines.push_back("screen: frame " + std::to_string(frame) + " scene " +
-                    engine::runtime().scene_name() + " pointer " +
-                    (engine::Input::pointer_locked() ? "held" : "free") + " crosshair " +
-                    (crosshair_on_enemy() ? "enemy" : "clear") + " scope " +
-                    (scope_shown() ? "on" : "off"));
+    lines.push_back(
+        "screen: frame " + std::to_string(frame) + " scene " + engine::runtime().scene_name() +
+        " pointer " + (engine::Input::pointer_locked() ? "held" : "free") + " crosshair " +
+        (crosshair_on_enemy() ? "enemy" : "clear") + " scope " + (scope_shown() ? "on" : "off"));
 
     const engine::UiLayout layout = engine::UiLayout::compute(screen);
     for (const engine::LayoutItem& item : layout.items()) {
@@ -107,7 +106,8 @@ std::vector<std::string> describe_screen(Vec2 screen, int frame) {
     const Vec3 eye = cam->object().position();
     for (engine::Object* o : engine::runtime().find_all_with_tag("Enemy")) {
         // Dead by its health, or fallen to the killing shot (its motor says so).
-        if (auto* h = o->get_component<RUVKane_CharacterHealth>(); h && (h->IsDeath || h->Health <= 0))
+        if (auto* h = o->get_component<RUVKane_CharacterHealth>();
+            h && (h->IsDeath || h->Health <= 0))
             continue;
         if (auto* m = o->get_component<kit::CharacterMotor>(); m && m->is_dead()) continue;
         Vec3 middle = o->position();

@@ -267,9 +267,10 @@ void UiOverlay::draw(const engine::UiLayout& layout, std::optional<engine::Vec2>
                 if (const float d = shadow_offset(text->color, b.px); d > 0.0f) {
                     // A dark rim all round, then a drop shadow below and right.
                     const ImU32 rim = IM_COL32(0, 0, 0, static_cast<int>(110.0f * text->color.a));
-                    for (const ImVec2 o : {ImVec2(-1, 0), ImVec2(1, 0), ImVec2(0, -1), ImVec2(0, 1)})
-                        dl->AddText(font, b.px, ImVec2(at.x + o.x, at.y + o.y), rim,
-                                    s + line.begin, s + line.end);
+                    for (const ImVec2 o :
+                         {ImVec2(-1, 0), ImVec2(1, 0), ImVec2(0, -1), ImVec2(0, 1)})
+                        dl->AddText(font, b.px, ImVec2(at.x + o.x, at.y + o.y), rim, s + line.begin,
+                                    s + line.end);
                     dl->AddText(font, b.px, ImVec2(at.x + d, at.y + d),
                                 IM_COL32(0, 0, 0, static_cast<int>(170.0f * text->color.a)),
                                 s + line.begin, s + line.end);

@@ -121,6 +121,21 @@ bool AIController::line_of_sight(engine::Object& player_obj) const {
     return true;  // nothing in between
 }
 
+// The first body a shot from the gun's muzzle toward aim would meet belongs to another
+// character with an AI of our kind: a friend, whom the shot would hit instead.
+bool AIController::friend_in_line_of_fire(const Gun& gun, engine::Vec3 aim) const {
+    const engine::Object& from = gun.muzzle ? *gun.muzzle : gun.object();
+    const engine::Vec3 origin = from.position();
+    const engine::Vec3 to = aim - origin;
+    const float dist = glm::length(to);
+    if (dist < 1e-4f) return false;
+    const auto hit = engine::Physics::raycast_ignoring(object(), origin, to, dist, gun.hit_layers);
+    for (engine::Object* o = hit ? hit->object.get() : nullptr; o; o = o->parent())
+        if (auto* other = o->get_component<AIController>())
+            return other != this && other->animal == animal;
+    return false;
+}
+
 bool AIController::notices(engine::Object& player_obj) const {
     engine::Object& self = object();
     engine::Vec3 to = player_obj.position() - self.position();
@@ -202,8 +217,11 @@ void AIController::fight_step(CharacterMotor& motor, engine::Object& player_obj)
     else
         motor.set_movement({0.0f, 0.0f, 0.0f}, 0.0f);
     if (motor.current_weapon() == 0) motor.select_weapon(1);
-    if (Gun* gun = motor.current_gun(); gun && gun->can_fire() && dist <= sight_distance)
-        gun->fire_at(body_centre(player_obj));
+    // Fire when the gun is ready and the player within sight, unless a friend stands in the way.
+    if (Gun* gun = motor.current_gun(); gun && gun->can_fire() && dist <= sight_distance) {
+        const engine::Vec3 aim = body_centre(player_obj);
+        if (!friend_in_line_of_fire(*gun, aim)) gun->fire_at(aim);
+    }
 }
 
 }  // namespace kit

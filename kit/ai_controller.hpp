@@ -3,8 +3,9 @@
 // and line of sight: within notice_distance at once, within sight_distance when the player is
 // inside the field of view and a ray from the eyes reaches them. Noticing starts the reaction
 // delay (getting aware); then the character is aware: it turns to the player and keeps between
-// its stand distances, firing its gun at the player (an animal has no gun and runs away
-// instead). A hurt character becomes aware and alerts its kind within friend_hurt_distance.
+// its stand distances, firing its gun at the player — but never through one of its own side
+// standing in the line of fire (an animal has no gun and runs away instead). A hurt character
+// becomes aware and alerts its kind within friend_hurt_distance.
 //
 // The game's additions: the pause hold (the whole step is skipped while the kit's is_paused
 // hook says so) and the patrol of an unaware enemy between targetobj and back.
@@ -17,6 +18,7 @@
 namespace kit {
 
 class CharacterMotor;
+class Gun;
 
 enum class Awareness { Unaware = 0, GettingAware = 1, Aware = 2 };
 
@@ -73,6 +75,7 @@ class AIController : public engine::Component {
   private:
     bool notices(engine::Object& player_obj) const;
     bool line_of_sight(engine::Object& player_obj) const;
+    bool friend_in_line_of_fire(const Gun& gun, engine::Vec3 aim) const;
     void patrol_step(CharacterMotor& motor);
     void fight_step(CharacterMotor& motor, engine::Object& player_obj);
 

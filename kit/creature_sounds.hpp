@@ -16,14 +16,14 @@ namespace kit {
 class CreatureSounds : public engine::Component {
     ENGINE_COMPONENT(CreatureSounds)
   public:
-    engine::AudioClipRef step;       // one footfall
-    float stride = 0.5f;             // metres between footfalls
-    engine::AudioClipRef run_loop;   // played over and over while running
-    float run_speed = 3.0f;          // metres per second above which it runs
+    engine::AudioClipRef step;                // one footfall
+    float stride = 0.5f;                      // metres between footfalls
+    engine::AudioClipRef run_loop;            // played over and over while running
+    float run_speed = 3.0f;                   // metres per second above which it runs
     std::vector<engine::AudioClipRef> calls;  // one of them now and then while calm
-    float call_every_min = 8.0f;     // seconds of game time between calls, at least
-    float call_every_max = 20.0f;    // and at most
-    engine::AudioClipRef alarm;      // when it takes fright
+    float call_every_min = 8.0f;              // seconds of game time between calls, at least
+    float call_every_max = 20.0f;             // and at most
+    engine::AudioClipRef alarm;               // when it takes fright
     float volume = 1.0f;
 
     /// True while its running loop sounds.

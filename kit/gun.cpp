@@ -59,7 +59,8 @@ bool Gun::begin_shot() {
     if (!can_fire()) return false;
     last_shot_ = engine::runtime().time();
     ++shots_;
-    if (auto* animator = owner_object().get_component<engine::Animator>()) animator->set_trigger("Fire");
+    if (auto* animator = owner_object().get_component<engine::Animator>())
+        animator->set_trigger("Fire");
     return true;
 }
 
@@ -145,7 +146,9 @@ void Gun::present_impact(const engine::RaycastHit& hit, engine::Vec3 dir) {
     // Out of the surface, and back toward the shooter a little, as an impact throws it.
     e.direction = glm::length(hit.normal) > 1e-4f ? hit.normal - dir * 0.5f : -dir;
     switch (surface) {
-        case SurfaceKind::Dust: e.kind = engine::EffectKind::Dust; break;
+        case SurfaceKind::Dust:
+            e.kind = engine::EffectKind::Dust;
+            break;
         case SurfaceKind::Wood:
             e.kind = engine::EffectKind::Wood;
             sound = impact_wood;

@@ -33,11 +33,11 @@ class Gun : public engine::Component {
     engine::ObjectRef owner;      // the firing character (unset: the nearest motor above)
 
     // What a shot looks and sounds like.
-    engine::AudioClipRef report;       // at the muzzle
-    engine::AudioClipRef echo;         // the report back from the ridges
-    float echo_distance = 300.0f;      // metres to the ridges when no ray meets ground
-    engine::AudioClipRef rechamber;    // the bolt worked after the shot
-    float rechamber_delay = 0.35f;     // seconds of real time after the shot
+    engine::AudioClipRef report;     // at the muzzle
+    engine::AudioClipRef echo;       // the report back from the ridges
+    float echo_distance = 300.0f;    // metres to the ridges when no ray meets ground
+    engine::AudioClipRef rechamber;  // the bolt worked after the shot
+    float rechamber_delay = 0.35f;   // seconds of real time after the shot
     bool muzzle_flash = true;
     bool tracer = false;               // the player's: only while not scoped
     float recoil = 0.0f;               // degrees the player's view kicks up (more when scoped)

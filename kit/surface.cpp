@@ -31,8 +31,8 @@ std::optional<SurfaceKind> by_model(const engine::Object& o) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const char* w : {"tree", "stand", "fence", "hut", "house", "building", "crate", "log"})
         if (name.find(w) != std::string::npos) return SurfaceKind::Wood;
-    for (const char* w : {"vehicle", "truck", "jeep", "tank", "heli", "jet", "barrel", "turret",
-                          "drum"})
+    for (const char* w :
+         {"vehicle", "truck", "jeep", "tank", "heli", "jet", "barrel", "turret", "drum"})
         if (name.find(w) != std::string::npos) return SurfaceKind::Metal;
     return std::nullopt;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The third-person camera: it orbits a pivot on its target by yaw and pitch, and eases the
 // field of view of the Camera on its object and its orbit distance toward the current camera
-// state's (factor 6 x frame time); it never eases through the target's body. The game's members: AimImg is active after each frame exactly while a zoom
-// state is in use (ISSZooom); GotEnemy says whether the view ray's first hit is tagged "Enemy",
-// and the crosshair is drawn red while it is.
+// state's (factor 6 x frame time); it never eases through the target's body. The game's members:
+// AimImg is active after each frame exactly while a zoom state is in use (ISSZooom); GotEnemy says
+// whether the view ray's first hit is tagged "Enemy", and the crosshair is drawn red while it is.
 #include <string>
 #include <vector>
 
@@ -29,8 +29,8 @@ class ThirdPersonCamera : public engine::Component {
   public:
     engine::ObjectRef target;  // the character followed (unset: the camera stays put)
     engine::Vec3 pivot_offset{0.0f, 1.6f, 0.0f};  // from the target, turned with the heading
-    float yaw = 0.0f;    // degrees
-    float pitch = 0.0f;  // degrees, positive looks down
+    float yaw = 0.0f;                             // degrees
+    float pitch = 0.0f;                           // degrees, positive looks down
     float min_pitch = -60.0f;
     float max_pitch = 70.0f;
     std::vector<CameraState> states{{"Default", 60.0f, 3.0f, false}, {"Zoom", 20.0f, 0.0f, true}};
@@ -81,7 +81,7 @@ class ThirdPersonCamera : public engine::Component {
     /// The orbit distance one late update after distance_, on its way to goal.
     float next_distance(float goal, float k) const;
 
-    float distance_ = -1.0f;  // eased orbit distance
+    float distance_ = -1.0f;   // eased orbit distance
     float kick_ = 0.0f;        // degrees of the last shot's recoil
     double kicked_at_ = -1e9;  // real time of that shot
 };

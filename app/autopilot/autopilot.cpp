@@ -18,9 +18,9 @@
 #include "app/autopilot/scene_index.hpp"
 #include "app/autopilot/skill.hpp"
 #include "app/autopilot/skilled_player.hpp"
+#include "app/common/game_session.hpp"
 #include "app/common/level_seed.hpp"
 #include "app/replay/level_recorder.hpp"
-#include "app/common/game_session.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/input.hpp"
@@ -109,8 +109,7 @@ class Pilot {
     }
 
     /// Clicks the first button bound to component.op (with arg) that a player could press now.
-    bool press(std::string_view component, std::string_view op,
-               const std::string* arg = nullptr) {
+    bool press(std::string_view component, std::string_view op, const std::string* arg = nullptr) {
         engine::Button* b = pressable(component, op, arg);
         return b && hands_.click(*b);
     }
@@ -355,8 +354,7 @@ class Pilot {
     /// Into or out of the scope (what the scope shows says where it is).
     void zoom(bool want) {
         const RX19_Gun_ZoomIn* scope = SceneIndex::scope();
-        if (scope && scope->IsZoomed != want && !gameplay_dialog_up())
-            hands_.toggle_zoom();
+        if (scope && scope->IsZoomed != want && !gameplay_dialog_up()) hands_.toggle_zoom();
     }
 
     /// Shots of the player's gun since the level began, counted as the gun counts them.
@@ -556,7 +554,8 @@ int run_autoplay(const AppOptions& o, std::ostream& out) {
     LevelRecorder recorder(session.data_dir(), o.seed.value_or(GameRandom::kDefaultSeed), out);
     auto direct = direct_hands();
     auto hands = recorder.recording(*direct);
-    return run_autoplay(o, out, [&console] { return console.step_frame(); }, *hands);
+    return run_autoplay(
+        o, out, [&console] { return console.step_frame(); }, *hands);
 }
 
 int run_autoplay(const AppOptions& o, std::ostream& out, const std::function<bool()>& step,

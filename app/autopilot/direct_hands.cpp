@@ -11,7 +11,9 @@
 namespace app {
 namespace {
 
-kit::PlayerController* player() { return SceneIndex::player(); }
+kit::PlayerController* player() {
+    return SceneIndex::player();
+}
 
 class DirectHands final : public Hands {
   public:

@@ -24,7 +24,9 @@ using engine::Key;
 using engine::Vec2;
 using engine::Vec4;
 
-kit::PlayerController* player() { return SceneIndex::player(); }
+kit::PlayerController* player() {
+    return SceneIndex::player();
+}
 
 /// Degrees to the range -180..180.
 float wrap(float degrees) {

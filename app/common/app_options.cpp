@@ -56,13 +56,13 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
     cli.add_option("--runs", o.playtest_runs, "Runs of each level and difficulty for --playtest")
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
-    cli.add_option("--jobs", o.jobs,
-                   "Games played at once for --playtest (default: one per core)")
+    cli.add_option("--jobs", o.jobs, "Games played at once for --playtest (default: one per core)")
         ->check(CLI::Range(1, 1024));
-    auto* skill_opt = cli.add_option("--skill", o.skill,
-                   "How well the autopilot plays: perfect (the machine's aim) or a skill of "
-                   "content/skills (novice, casual, expert: a person's limits)")
-        ->capture_default_str();
+    auto* skill_opt =
+        cli.add_option("--skill", o.skill,
+                       "How well the autopilot plays: perfect (the machine's aim) or a skill of "
+                       "content/skills (novice, casual, expert: a person's limits)")
+            ->capture_default_str();
     cli.add_option("--input", o.input,
                    "How the autopilot plays: direct (headless default), window (mouse and key "
                    "events in the window, the default without --headless), keyboard (the menus "
@@ -82,8 +82,9 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
                    "In a window: draw one frame in N; the others run, read the devices and are "
                    "left undrawn (a long run through the window's input, cheaply)")
         ->check(CLI::PositiveNumber);
-    cli.add_option("--describe-screen", o.describe_every,
-                   "Every N frames, print what the window shows (controls, texts, enemies in sight)")
+    cli.add_option(
+           "--describe-screen", o.describe_every,
+           "Every N frames, print what the window shows (controls, texts, enemies in sight)")
         ->check(CLI::PositiveNumber);
     cli.add_option("--quality", o.quality,
                    "Graphics quality, kept for later runs: low, medium or high")
@@ -104,8 +105,8 @@ std::optional<int> parse_app_options(int argc, char** argv, AppOptions& o) {
         return engine::kConsoleBadInput;
     }
     if (o.content_dir.empty() && !content_opt->count()) {
-        std::cout << "error: cannot find the game's content: looked in "
-                  << searched_folders(search) << "; name it with --content DIR\n";
+        std::cout << "error: cannot find the game's content: looked in " << searched_folders(search)
+                  << "; name it with --content DIR\n";
         return engine::kConsoleBadInput;
     }
     if (const auto skills = skill_names(o.content_dir);

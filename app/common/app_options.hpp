@@ -57,11 +57,12 @@ struct AppOptions {
     int bench_frames = 0;                                  // > 0: time that many frames, then end
     int describe_every = 0;  // > 0: print what the window shows every that many frames
     int draw_every = 1;      // the window draws one frame in this many (the others run undrawn)
-    std::string quality;  // low, medium or high: saved as the graphics preset ("" keeps it)
+    std::string quality;     // low, medium or high: saved as the graphics preset ("" keeps it)
 };
 
 /// Parses the command line into options. Returns nullopt to go on, or the exit status to end
-/// with at once (0 after --help or --version, 2 after a bad option or no content folder found, printed as "error: ...").
+/// with at once (0 after --help or --version, 2 after a bad option or no content folder found,
+/// printed as "error: ...").
 std::optional<int> parse_app_options(int argc, char** argv, AppOptions& options);
 
 }  // namespace app

@@ -20,12 +20,22 @@ namespace {
 using engine::Console;
 using engine::ScriptError;
 
-constexpr const char* kPadButtons[] = {"A",         "B",          "X",          "Y",
-                                       "Back",      "Start",      "LeftStick",  "RightStick",
-                                       "LeftShoulder", "RightShoulder", "DpadUp", "DpadDown",
-                                       "DpadLeft",  "DpadRight"};
-constexpr const char* kPadAxes[] = {"LeftX", "LeftY", "RightX", "RightY", "LeftTrigger",
-                                    "RightTrigger"};
+constexpr const char* kPadButtons[] = {"A",
+                                       "B",
+                                       "X",
+                                       "Y",
+                                       "Back",
+                                       "Start",
+                                       "LeftStick",
+                                       "RightStick",
+                                       "LeftShoulder",
+                                       "RightShoulder",
+                                       "DpadUp",
+                                       "DpadDown",
+                                       "DpadLeft",
+                                       "DpadRight"};
+constexpr const char* kPadAxes[] = {"LeftX",  "LeftY",       "RightX",
+                                    "RightY", "LeftTrigger", "RightTrigger"};
 
 std::optional<engine::PadButton> pad_button(const std::string& name) {
     for (int i = 0; i < static_cast<int>(engine::PadButton::Count); ++i)
@@ -63,7 +73,8 @@ WindowCommands::WindowCommands(frontend::GameWindow& window, float dt) {
     auto pad = g_pad = std::make_shared<std::unique_ptr<frontend::VirtualGamepad>>();
 
     Console::add_command("key", [w, frame](const Console::Args& args, std::ostream&, int) {
-        if (args.empty()) throw ScriptError("key needs a key's name (\"W\", \"Up Arrow\", \"Enter\")");
+        if (args.empty())
+            throw ScriptError("key needs a key's name (\"W\", \"Up Arrow\", \"Enter\")");
         const std::optional<engine::Key> k = engine::key_from_name(args[0]);
         if (!k) throw ScriptError("key: no key named " + args[0]);
         const Press p = press_word(args, 1, "key");
@@ -75,7 +86,8 @@ WindowCommands::WindowCommands(frontend::GameWindow& window, float dt) {
 
     // Where the pointer reaches the button at a path now, in the window's drawable pixels.
     auto reach = [w](const Console::Args& args, const char* command) {
-        if (args.size() != 1) throw ScriptError(std::string(command) + " needs the path of a control");
+        if (args.size() != 1)
+            throw ScriptError(std::string(command) + " needs the path of a control");
         engine::Object* o = engine::runtime().find_path(args[0]);
         engine::Button* b = o ? o->get_component<engine::Button>() : nullptr;
         if (!b) throw ScriptError(std::string(command) + ": no button at " + args[0]);

@@ -9,9 +9,9 @@ class GameWindow;
 
 namespace app {
 
-/// Registers `key`, `click`, `pad` and the `window`, `rumbles`, `pointer` and `focus` queries for window while
-/// it lives; each frame they run is dt seconds long. Its end unplugs the virtual pad (before
-/// the window goes).
+/// Registers `key`, `click`, `pad` and the `window`, `rumbles`, `pointer` and `focus` queries for
+/// window while it lives; each frame they run is dt seconds long. Its end unplugs the virtual pad
+/// (before the window goes).
 class WindowCommands {
   public:
     WindowCommands(frontend::GameWindow& window, float dt);

@@ -12,9 +12,9 @@
 #include "app/autopilot/hands.hpp"
 #include "app/common/game_session.hpp"
 #include "app/common/headless_runner.hpp"
+#include "app/common/window_commands.hpp"
 #include "app/replay/level_recorder.hpp"
 #include "app/replay/replay_player.hpp"
-#include "app/common/window_commands.hpp"
 #include "engine/console/console.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/platform/display.hpp"
@@ -95,7 +95,8 @@ bool should_stop(const frontend::GameWindow& window) {
 class FrameClock {
   public:
     explicit FrameClock(const AppOptions& o)
-        : fixed_(o.fixed_dt || o.bench_frames > 0), paced_(o.paced && o.bench_frames == 0),
+        : fixed_(o.fixed_dt || o.bench_frames > 0),
+          paced_(o.paced && o.bench_frames == 0),
           dt_(o.dt) {}
     float next() {
         if (fixed_ && paced_) {

@@ -24,9 +24,12 @@ double now() {
 
 const char* bus_name(AudioBus bus) {
     switch (bus) {
-        case AudioBus::Ambience: return "ambience";
-        case AudioBus::Interface: return "interface";
-        default: return "effects";
+        case AudioBus::Ambience:
+            return "ambience";
+        case AudioBus::Interface:
+            return "interface";
+        default:
+            return "effects";
     }
 }
 
@@ -132,9 +135,9 @@ void AudioSource::play() {
     if (main_voice_) m.stop(main_voice_);
     main_voice_ = 0;
     if (!clip) return;
-    main_voice_ = m.play(
-        Voice{clip, effective_volume(1.0f), loop, spatial, object().position(), 0.0f, pitch},
-        now());
+    main_voice_ =
+        m.play(Voice{clip, effective_volume(1.0f), loop, spatial, object().position(), 0.0f, pitch},
+               now());
     sent_volume_ = volume;
     sent_mute_ = mute;
 }
@@ -178,8 +181,8 @@ VoiceId AudioSource::play_clip_at_point(const AudioClipRef& c, Vec3 position, fl
 VoiceId play_sound_at(const AudioClipRef& clip, Vec3 position, float volume, float delay,
                       float pitch) {
     if (!clip) return 0;
-    return AudioMixer::get().play(Voice{clip, std::clamp(volume, 0.0f, 1.0f), false, true,
-                                        position, std::max(delay, 0.0f), pitch},
+    return AudioMixer::get().play(Voice{clip, std::clamp(volume, 0.0f, 1.0f), false, true, position,
+                                        std::max(delay, 0.0f), pitch},
                                   now());
 }
 

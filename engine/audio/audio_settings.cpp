@@ -68,9 +68,12 @@ const bool kRegistered = (Console::add_command("volume", volume_command), true);
 
 float AudioVolumes::gain(AudioBus bus) const {
     switch (bus) {
-        case AudioBus::Ambience: return master * ambience;
-        case AudioBus::Interface: return master * interface;
-        default: return master * effects;
+        case AudioBus::Ambience:
+            return master * ambience;
+        case AudioBus::Interface:
+            return master * interface;
+        default:
+            return master * effects;
     }
 }
 
@@ -95,8 +98,8 @@ std::optional<int> audio_volume_percent(std::string_view name) {
 
 void load_audio_volumes(Store& store) {
     for (const Control& c : kControls)
-        volumes().*c.gain = static_cast<float>(std::clamp(store.get_int(c.key, 100), 0, 100)) /
-                            100.0f;
+        volumes().*c.gain =
+            static_cast<float>(std::clamp(store.get_int(c.key, 100), 0, 100)) / 100.0f;
 }
 
 const char* audio_volume_key(std::string_view name) {

@@ -56,7 +56,6 @@ using recipe_detail::value_or;
 
 constexpr float kPi = 3.14159265358979f;
 
-
 /// Small deterministic noise source (xorshift), so a recipe always gives the same samples.
 class Noise {
   public:
@@ -182,7 +181,8 @@ struct Simple {
                 const auto j = std::min(freqs.size() - 1, static_cast<size_t>(t / note));
                 const float local = t - static_cast<float>(j) * note;
                 const bool last = j + 1 == freqs.size();
-                out[i] = wave(k.wave, freqs[j] * local) * (last ? k.envelope(t) : each.envelope(local));
+                out[i] =
+                    wave(k.wave, freqs[j] * local) * (last ? k.envelope(t) : each.envelope(local));
             }
         }
         for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
@@ -199,10 +199,10 @@ RecipeCache<AudioClip>& clips() {
 
 AudioClipRef make_clip_from_recipe(const Data& recipe, const std::string& name) {
     if (!recipe.is_map()) recipe.fail("a sound recipe is a map");
-    check_keys(recipe, {"type", "sample_rate", "duration", "volume", "attack", "release", "decay",
-                        "wave", "freq", "from", "to", "freqs", "note", "seed", "lowpass",
-                        "wobble", "layers", "loop", "crossfade", "peak", "bus", "distance",
-                        "rolloff"});
+    check_keys(recipe, {"type",      "sample_rate", "duration", "volume",   "attack", "release",
+                        "decay",     "wave",        "freq",     "from",     "to",     "freqs",
+                        "note",      "seed",        "lowpass",  "wobble",   "layers", "loop",
+                        "crossfade", "peak",        "bus",      "distance", "rolloff"});
     const std::string type = value_or<std::string>(recipe, "type", "");
     Common c;
     c.rate = value_or(recipe, "sample_rate", 22050);
@@ -257,13 +257,17 @@ AudioClipRef make_clip_from_recipe(const Data& recipe, const std::string& name) 
     return clip;
 }
 
-AudioClipRef load_audio_clip(std::string_view name) { return clips().load(name); }
+AudioClipRef load_audio_clip(std::string_view name) {
+    return clips().load(name);
+}
 
 void register_audio_clip(const std::string& name, AudioClipRef clip) {
     clips().put(name, std::move(clip));
 }
 
-void clear_audio_clip_cache() { clips().clear(); }
+void clear_audio_clip_cache() {
+    clips().clear();
+}
 
 void Codec<AudioClipRef>::read(const Data& d, AudioClipRef& v, LoadContext&) {
     read_recipe_ref(d, v, "expected a sound name", load_audio_clip);

@@ -48,7 +48,8 @@ bool read_wav(const std::string& path, SoundSamples& out, std::string& why) {
     }
     int channels = 0, bits = 0;
     for (std::size_t at = 12; at + 8 <= d.size();) {
-        const std::string id(d.begin() + static_cast<long>(at), d.begin() + static_cast<long>(at) + 4);
+        const std::string id(d.begin() + static_cast<long>(at),
+                             d.begin() + static_cast<long>(at) + 4);
         const std::uint32_t size = u32(&d[at + 4]);
         const std::size_t body = at + 8;
         if (body + size > d.size()) break;
@@ -70,8 +71,8 @@ bool read_wav(const std::string& path, SoundSamples& out, std::string& why) {
             for (std::size_t i = 0; i < frames; ++i) {
                 float sum = 0.0f;
                 for (int c = 0; c < channels; ++c)
-                    sum += static_cast<float>(static_cast<std::int16_t>(
-                               u16(&d[body + (i * channels + c) * 2]))) /
+                    sum += static_cast<float>(
+                               static_cast<std::int16_t>(u16(&d[body + (i * channels + c) * 2]))) /
                            32768.0f;
                 out.samples[i] = sum / static_cast<float>(channels);
             }

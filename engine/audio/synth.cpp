@@ -40,18 +40,22 @@ class Noise {
 float wave(int shape, float phase) {
     const float p = phase - std::floor(phase);  // 0..1
     switch (shape) {
-        case 1: return p < 0.5f ? 1.0f : -1.0f;               // square
-        case 2: return 2.0f * p - 1.0f;                        // saw
-        case 3: return 1.0f - 4.0f * std::fabs(p - 0.5f);     // triangle
-        default: return std::sin(2.0f * kPi * p);              // sine
+        case 1:
+            return p < 0.5f ? 1.0f : -1.0f;  // square
+        case 2:
+            return 2.0f * p - 1.0f;  // saw
+        case 3:
+            return 1.0f - 4.0f * std::fabs(p - 0.5f);  // triangle
+        default:
+            return std::sin(2.0f * kPi * p);  // sine
     }
 }
 
 struct Repeat {
-    float every = 0.0f;   // seconds between hits (0: one hit)
-    float jitter = 0.0f;  // each gap varies by up to this fraction
-    int count = 0;        // hits (0: as many as fit)
-    std::vector<float> gains;  // cycled over the hits
+    float every = 0.0f;         // seconds between hits (0: one hit)
+    float jitter = 0.0f;        // each gap varies by up to this fraction
+    int count = 0;              // hits (0: as many as fit)
+    std::vector<float> gains;   // cycled over the hits
     float pitch_jitter = 0.0f;  // semitones, either way
     float gain_jitter = 0.0f;   // fraction taken off at random
 };
@@ -106,9 +110,10 @@ void pair_of(const Data& layer, const char* key, float& a, float& b) {
 
 Layer read_layer(const Data& d, std::uint32_t seed) {
     if (!d.is_map()) d.fail("a layer is a map");
-    check_keys(d, {"type", "start", "length", "gain", "attack", "hold", "decay", "release",
-                   "lowpass", "highpass", "bandpass", "q", "sweep", "am", "drive", "freq", "to",
-                   "glide", "wave", "partials", "vibrato", "fm", "detune", "repeat", "seed"});
+    check_keys(d, {"type",    "start",   "length",   "gain",     "attack", "hold",     "decay",
+                   "release", "lowpass", "highpass", "bandpass", "q",      "sweep",    "am",
+                   "drive",   "freq",    "to",       "glide",    "wave",   "partials", "vibrato",
+                   "fm",      "detune",  "repeat",   "seed"});
     Layer l;
     const std::string type = value_or<std::string>(d, "type", "");
     if (type != "noise" && type != "tone") d.fail("a layer's type is noise or tone");

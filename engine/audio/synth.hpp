@@ -63,7 +63,6 @@ class Biquad {
     float x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
 };
 
-
 /// Checks a layered recipe and returns the function that makes its samples (run later, when a
 /// mixer that makes sound first needs them). Throws ContentError naming the bad line.
 std::function<std::vector<float>()> plan_layers(const Data& recipe, int sample_rate,

@@ -24,7 +24,7 @@ namespace {
 
 const std::set<std::string, std::less<>>& builtin_commands() {
     static const std::set<std::string, std::less<>> names = {
-        "scene", "step",      "skip",    "run",  "call",   "press", "get",  "set",
+        "scene",  "step",  "skip",      "run",     "call", "press",  "get", "set",
         "active", "store", "timescale", "classes", "tree", "expect", "quit"};
     return names;
 }

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Component::Component() { id_ = handles::add(this, handles::Kind::Component); }
+Component::Component() {
+    id_ = handles::add(this, handles::Kind::Component);
+}
 
 Component::~Component() {
     handles::remove(id_);
@@ -24,7 +26,9 @@ const TypeInfo& Component::type() const {
     return *t;
 }
 
-ObjectRef Component::object_ref() const { return ObjectRef(object_); }
+ObjectRef Component::object_ref() const {
+    return ObjectRef(object_);
+}
 
 bool Component::is_active_and_enabled() const {
     return enabled_ && !destroyed_ && object_ && object_->active_in_hierarchy();
@@ -40,15 +44,25 @@ void Component::invoke(Name op, float delay, bool real_time) {
     Runtime::get().invoke(*this, op, delay, real_time);
 }
 
-void Component::cancel_invoke() { Runtime::get().cancel_invoke(*this, nullptr); }
+void Component::cancel_invoke() {
+    Runtime::get().cancel_invoke(*this, nullptr);
+}
 
-void Component::cancel_invoke(Name op) { Runtime::get().cancel_invoke(*this, &op); }
+void Component::cancel_invoke(Name op) {
+    Runtime::get().cancel_invoke(*this, &op);
+}
 
-bool Component::is_invoking(Name op) const { return Runtime::get().is_invoking(*this, op); }
+bool Component::is_invoking(Name op) const {
+    return Runtime::get().is_invoking(*this, op);
+}
 
-void Component::start_routine(Routine r) { Runtime::get().start_routine(*this, std::move(r)); }
+void Component::start_routine(Routine r) {
+    Runtime::get().start_routine(*this, std::move(r));
+}
 
-void Component::stop_all_routines() { Runtime::get().stop_routines(*this); }
+void Component::stop_all_routines() {
+    Runtime::get().stop_routines(*this);
+}
 
 void Component::send_message(Name name, const std::any& payload) {
     Runtime::get().send_message(*object_, name, payload);

@@ -46,20 +46,22 @@ constexpr unsigned overridden_bit(void (C::*)(Args...), unsigned bit) {
 /// Declares a component class's registered name; put it first in the class body. It also
 /// records which per-frame callbacks the class (or a base below Component) overrides, so the
 /// frame passes visit only the components that have something to do.
-#define ENGINE_COMPONENT(T)                                                               \
-public:                                                                                   \
-    static constexpr const char* kTypeName = #T;                                          \
-    const char* type_name() const override { return kTypeName; }                          \
-    unsigned frame_callbacks() const override {                                           \
-        return ::engine::overridden_bit(&T::on_update, ::engine::kOnUpdate) |             \
-               ::engine::overridden_bit(&T::on_late_update, ::engine::kOnLateUpdate) |    \
-               ::engine::overridden_bit(&T::on_fixed_update, ::engine::kOnFixedUpdate) |  \
-               ::engine::overridden_bit(&T::on_gui, ::engine::kOnGui) |                   \
+#define ENGINE_COMPONENT(T)                                                                   \
+  public:                                                                                     \
+    static constexpr const char* kTypeName = #T;                                              \
+    const char* type_name() const override {                                                  \
+        return kTypeName;                                                                     \
+    }                                                                                         \
+    unsigned frame_callbacks() const override {                                               \
+        return ::engine::overridden_bit(&T::on_update, ::engine::kOnUpdate) |                 \
+               ::engine::overridden_bit(&T::on_late_update, ::engine::kOnLateUpdate) |        \
+               ::engine::overridden_bit(&T::on_fixed_update, ::engine::kOnFixedUpdate) |      \
+               ::engine::overridden_bit(&T::on_gui, ::engine::kOnGui) |                       \
                ::engine::overridden_bit(&T::on_collision_enter, ::engine::kOnCollisionEnter); \
     }
 
 class Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Component";
     Component();
     virtual ~Component();
@@ -115,7 +117,7 @@ public:
     /// Sends a message by name to every handling component of this component's object.
     void send_message(Name name, const std::any& payload = {});
 
-protected:
+  protected:
     virtual void on_create() {}
     virtual void on_enable() {}
     virtual void on_disable() {}
@@ -130,7 +132,7 @@ protected:
     virtual void on_trigger_stay(Collider& other) {}
     virtual void on_trigger_exit(Collider& other) {}
 
-private:
+  private:
     friend class Runtime;
     friend class Object;
     friend struct ComponentAccess;
@@ -142,7 +144,7 @@ private:
 
     Id id_ = 0;
     Object* object_ = nullptr;
-    mutable const TypeInfo* type_ = nullptr;  // cached by find_type()
+    mutable const TypeInfo* type_ = nullptr;   // cached by find_type()
     unsigned callbacks_ = kAllFrameCallbacks;  // frame_callbacks(), taken at registration
     bool enabled_ = true;
     bool created_ = false;

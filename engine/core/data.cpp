@@ -148,7 +148,7 @@ class TreeBuilder final : public YAML::EventHandler {
         copied_ += nodes;
         if (copied_ > kMaxCopiedNodes)
             fail_at(line, "anchors and aliases expand the file past " +
-                           std::to_string(kMaxCopiedNodes) + " copied nodes");
+                              std::to_string(kMaxCopiedNodes) + " copied nodes");
     }
 
     // A complete node: kept for its anchor, then placed in what is open (or made the root).
@@ -198,7 +198,9 @@ const Data* Data::find(std::string_view key) const {
     return nullptr;
 }
 
-void Data::fail(const std::string& what) const { throw ContentError(file, line, what); }
+void Data::fail(const std::string& what) const {
+    throw ContentError(file, line, what);
+}
 
 Data Data::parse_text(std::string_view text, const std::string& label) {
     std::istringstream in{std::string(text)};

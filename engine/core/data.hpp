@@ -13,7 +13,7 @@ struct Data {
 
     Kind kind = Kind::Null;
     std::string scalar;
-    std::vector<Data> items;                             // List
+    std::vector<Data> items;                            // List
     std::vector<std::pair<std::string, Data>> entries;  // Map, in file order
     std::string file;
     int line = 0;

@@ -10,13 +10,13 @@ namespace engine {
 /// Thrown when a reference to an object or component is missing (unset, destroyed, or an index
 /// out of range). The engine catches it around each callback, logs it once and moves on.
 class MissingReference : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 /// A bad scene, template or settings file: "file:line: what is wrong".
 class ContentError : public std::runtime_error {
-public:
+  public:
     ContentError(const std::string& file, int line, const std::string& what)
         : std::runtime_error(file + ":" + std::to_string(line) + ": " + what) {}
     explicit ContentError(const std::string& what) : std::runtime_error(what) {}

@@ -26,14 +26,16 @@ void* lookup(Id id, Kind kind);
 
 /// A weak reference to an object.
 class ObjectRef {
-public:
+  public:
     ObjectRef() = default;
     ObjectRef(std::nullptr_t) {}
     ObjectRef(Object* o);
     explicit ObjectRef(Id id) : id_(id) {}
 
     /// The object, or nullptr when unset or destroyed.
-    Object* get() const { return static_cast<Object*>(handles::lookup(id_, handles::Kind::Object)); }
+    Object* get() const {
+        return static_cast<Object*>(handles::lookup(id_, handles::Kind::Object));
+    }
     /// The object; throws MissingReference when it is missing.
     Object& operator*() const { return deref(); }
     Object* operator->() const { return &deref(); }
@@ -41,7 +43,7 @@ public:
     Id id() const { return id_; }
     bool operator==(const ObjectRef& o) const { return id_ == o.id_; }
 
-private:
+  private:
     Object& deref() const;
     Id id_ = 0;
 };
@@ -52,7 +54,7 @@ private:
 /// A weak reference to a component of type T.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* c);
@@ -67,7 +69,7 @@ public:
     Id id() const { return id_; }
     bool operator==(const Ref& o) const { return id_ == o.id_; }
 
-private:
+  private:
     T& deref() const {
         T* p = get();
         if (!p) throw_missing_component(T::kTypeName);

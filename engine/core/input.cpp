@@ -52,18 +52,24 @@ State& state() {
     return s;
 }
 
-size_t index(Key k) { return static_cast<size_t>(k); }
-size_t index(PadButton b) { return static_cast<size_t>(b); }
-bool is_button(int b) { return b >= 0 && static_cast<size_t>(b) < kButtons; }
+size_t index(Key k) {
+    return static_cast<size_t>(k);
+}
+size_t index(PadButton b) {
+    return static_cast<size_t>(b);
+}
+bool is_button(int b) {
+    return b >= 0 && static_cast<size_t>(b) < kButtons;
+}
 
 constexpr std::array<std::string_view, kKeys> kKeyNames{
-    "Escape", "Left Alt", "Left Ctrl", "W", "A", "S", "D", "Z", "Space",
-    "B", "C", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "T", "U",
-    "V", "X", "Y",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "Up Arrow", "Down Arrow", "Left Arrow", "Right Arrow",
-    "Enter", "Tab", "Backspace", "Delete", "Left Shift", "Right Shift", "Right Ctrl",
-    "Right Alt"};
+    "Escape",     "Left Alt",    "Left Ctrl",  "W",           "A",     "S",   "D",         "Z",
+    "Space",      "B",           "C",          "E",           "F",     "G",   "H",         "I",
+    "J",          "K",           "L",          "M",           "N",     "O",   "P",         "Q",
+    "R",          "T",           "U",          "V",           "X",     "Y",   "0",         "1",
+    "2",          "3",           "4",          "5",           "6",     "7",   "8",         "9",
+    "Up Arrow",   "Down Arrow",  "Left Arrow", "Right Arrow", "Enter", "Tab", "Backspace", "Delete",
+    "Left Shift", "Right Shift", "Right Ctrl", "Right Alt"};
 
 }  // namespace
 
@@ -82,21 +88,45 @@ float Input::get_axis(std::string_view name) {
     return it == state().axes.end() ? 0.0f : it->second;
 }
 
-bool Input::get_mouse_button(int b) { return is_button(b) && state().buttons.held[size_t(b)]; }
-bool Input::get_mouse_button_down(int b) { return is_button(b) && state().buttons.down[size_t(b)]; }
-bool Input::get_mouse_button_up(int b) { return is_button(b) && state().buttons.up[size_t(b)]; }
+bool Input::get_mouse_button(int b) {
+    return is_button(b) && state().buttons.held[size_t(b)];
+}
+bool Input::get_mouse_button_down(int b) {
+    return is_button(b) && state().buttons.down[size_t(b)];
+}
+bool Input::get_mouse_button_up(int b) {
+    return is_button(b) && state().buttons.up[size_t(b)];
+}
 
-bool Input::get_key(Key key) { return state().keys.held[index(key)]; }
-bool Input::get_key_up(Key key) { return state().keys.up[index(key)]; }
-bool Input::get_key_down(Key key) { return state().keys.down[index(key)]; }
+bool Input::get_key(Key key) {
+    return state().keys.held[index(key)];
+}
+bool Input::get_key_up(Key key) {
+    return state().keys.up[index(key)];
+}
+bool Input::get_key_down(Key key) {
+    return state().keys.down[index(key)];
+}
 
-bool Input::get_pad_button(PadButton b) { return state().pad.held[index(b)]; }
-bool Input::get_pad_button_down(PadButton b) { return state().pad.down[index(b)]; }
-bool Input::get_pad_button_up(PadButton b) { return state().pad.up[index(b)]; }
-bool Input::pad_connected() { return state().pad_connected; }
+bool Input::get_pad_button(PadButton b) {
+    return state().pad.held[index(b)];
+}
+bool Input::get_pad_button_down(PadButton b) {
+    return state().pad.down[index(b)];
+}
+bool Input::get_pad_button_up(PadButton b) {
+    return state().pad.up[index(b)];
+}
+bool Input::pad_connected() {
+    return state().pad_connected;
+}
 
-bool Input::pointer_locked() { return state().pointer_locked; }
-void Input::set_pointer_locked(bool locked) { state().pointer_locked = locked; }
+bool Input::pointer_locked() {
+    return state().pointer_locked;
+}
+void Input::set_pointer_locked(bool locked) {
+    state().pointer_locked = locked;
+}
 
 void Input::request_rumble(float strength, float seconds) {
     state().rumble = Rumble{strength, seconds};
@@ -120,11 +150,17 @@ void Input::set_mouse_button(int b, bool held) {
     if (is_button(b)) state().buttons.set(size_t(b), held);
 }
 
-void Input::set_key(Key key, bool held) { state().keys.set(index(key), held); }
+void Input::set_key(Key key, bool held) {
+    state().keys.set(index(key), held);
+}
 
-void Input::set_pad_button(PadButton b, bool held) { state().pad.set(index(b), held); }
+void Input::set_pad_button(PadButton b, bool held) {
+    state().pad.set(index(b), held);
+}
 
-void Input::set_pad_connected(bool connected) { state().pad_connected = connected; }
+void Input::set_pad_connected(bool connected) {
+    state().pad_connected = connected;
+}
 
 void Input::begin_frame() {
     state().buttons.begin_frame();
@@ -132,7 +168,9 @@ void Input::begin_frame() {
     state().pad.begin_frame();
 }
 
-void Input::reset() { state() = State{}; }
+void Input::reset() {
+    state() = State{};
+}
 
 // --- the frame as text ------------------------------------------------------------------------
 // "k=HELD/DOWN/UP b=HELD/DOWN/UP p=HELD/DOWN/UP c=0|1 l=0|1 a=NAME:VALUE,NAME:VALUE": the keys,
@@ -163,8 +201,10 @@ bool read_bits(std::string_view text, std::array<bool, N>& a) {
         if (v < 0) return false;
         for (size_t b = 0; b < 4; ++b) {
             const size_t i = d * 4 + b;
-            if (i < N) a[i] = (v >> b) & 1;
-            else if ((v >> b) & 1) return false;
+            if (i < N)
+                a[i] = (v >> b) & 1;
+            else if ((v >> b) & 1)
+                return false;
         }
     }
     return true;
@@ -180,8 +220,7 @@ bool read_switches(std::string_view text, Switches<N>& s) {
     const size_t a = text.find('/'), b = text.find('/', a == text.npos ? a : a + 1);
     if (a == text.npos || b == text.npos) return false;
     return read_bits(text.substr(0, a), s.held) &&
-           read_bits(text.substr(a + 1, b - a - 1), s.down) &&
-           read_bits(text.substr(b + 1), s.up);
+           read_bits(text.substr(a + 1, b - a - 1), s.down) && read_bits(text.substr(b + 1), s.up);
 }
 
 std::optional<float> read_float(std::string_view text) {
@@ -223,13 +262,19 @@ bool Input::set_frame_text(std::string_view text) {
         if (part.size() < 2 || part[1] != '=') return false;
         const std::string_view value = part.substr(2);
         switch (part[0]) {
-            case 'k': keys = read_switches(value, next.keys); break;
-            case 'p': pad = read_switches(value, next.pad); break;
+            case 'k':
+                keys = read_switches(value, next.keys);
+                break;
+            case 'p':
+                pad = read_switches(value, next.pad);
+                break;
             case 'c':
                 connected = value == "0" || value == "1";
                 next.pad_connected = value == "1";
                 break;
-            case 'b': buttons = read_switches(value, next.buttons); break;
+            case 'b':
+                buttons = read_switches(value, next.buttons);
+                break;
             case 'l':
                 lock = value == "0" || value == "1";
                 next.pointer_locked = value == "1";
@@ -251,7 +296,8 @@ bool Input::set_frame_text(std::string_view text) {
                 }
                 break;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
     if (!keys || !buttons || !pad || !connected || !lock || !axes) return false;

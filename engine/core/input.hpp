@@ -15,18 +15,77 @@ namespace engine {
 
 enum class Key {
     // The keys the game has always read, first.
-    Escape, LeftAlt, LeftControl, W, A, S, D, Z, Space,
-    B, C, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, T, U, V, X, Y,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    Up, Down, Left, Right,
-    Return, Tab, Backspace, Delete, LeftShift, RightShift, RightControl, RightAlt,
+    Escape,
+    LeftAlt,
+    LeftControl,
+    W,
+    A,
+    S,
+    D,
+    Z,
+    Space,
+    B,
+    C,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    T,
+    U,
+    V,
+    X,
+    Y,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    Up,
+    Down,
+    Left,
+    Right,
+    Return,
+    Tab,
+    Backspace,
+    Delete,
+    LeftShift,
+    RightShift,
+    RightControl,
+    RightAlt,
     Count
 };
 
 /// The gamepad's buttons, by their place on a standard pad (A is the bottom face button).
 enum class PadButton {
-    A, B, X, Y, Back, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-    DpadUp, DpadDown, DpadLeft, DpadRight,
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
     Count
 };
 
@@ -36,7 +95,7 @@ std::string_view key_name(Key key);
 std::optional<Key> key_from_name(std::string_view name);
 
 class Input {
-public:
+  public:
     Input() = delete;
 
     /// Value of a named axis this frame ("Mouse X", "Mouse Y", "Mouse ScrollWheel",

@@ -24,9 +24,15 @@ void write(LogLevel level, std::string_view text) {
 
 }  // namespace
 
-void debug_log(std::string_view text) { write(LogLevel::Info, text); }
-void log_warning(std::string_view text) { write(LogLevel::Warning, text); }
-void log_error(std::string_view text) { write(LogLevel::Error, text); }
+void debug_log(std::string_view text) {
+    write(LogLevel::Info, text);
+}
+void log_warning(std::string_view text) {
+    write(LogLevel::Warning, text);
+}
+void log_error(std::string_view text) {
+    write(LogLevel::Error, text);
+}
 
 int add_log_sink(LogSink sink) {
     int id = sinks().next_id++;
@@ -34,7 +40,9 @@ int add_log_sink(LogSink sink) {
     return id;
 }
 
-void remove_log_sink(int id) { sinks().sinks.erase(id); }
+void remove_log_sink(int id) {
+    sinks().sinks.erase(id);
+}
 
 LogCapture::LogCapture() {
     sink_id_ = add_log_sink([this](LogLevel level, std::string_view text) {
@@ -43,9 +51,13 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { remove_log_sink(sink_id_); }
+LogCapture::~LogCapture() {
+    remove_log_sink(sink_id_);
+}
 
-bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+bool LogCapture::contains(std::string_view text) const {
+    return count(text) > 0;
+}
 
 std::vector<std::string> LogCapture::lines_at(LogLevel level) const {
     std::vector<std::string> out;

@@ -25,7 +25,7 @@ void remove_log_sink(int id);
 
 /// Collects every line written while it lives, with its level; for tests.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -46,7 +46,7 @@ public:
         levels_.clear();
     }
 
-private:
+  private:
     int sink_id_ = 0;
     std::vector<std::string> lines_;
     std::vector<LogLevel> levels_;  // the level of each line of lines_

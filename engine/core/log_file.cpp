@@ -2,13 +2,15 @@
 
 #include <sys/stat.h>
 
-#include <system_error>
 #include <filesystem>
+#include <system_error>
 
 namespace engine {
 
 LogFile::LogFile(std::string path, std::size_t max_bytes, int keep)
-    : path_(std::move(path)), max_bytes_(max_bytes < 2 ? 2 : max_bytes), keep_(keep < 0 ? 0 : keep) {
+    : path_(std::move(path)),
+      max_bytes_(max_bytes < 2 ? 2 : max_bytes),
+      keep_(keep < 0 ? 0 : keep) {
     open();
 }
 

@@ -61,9 +61,13 @@ Quat look_rotation(Vec3 forward, Vec3 up) {
     return glm::normalize(glm::quat_cast(m));
 }
 
-float clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+float clamp(float v, float lo, float hi) {
+    return std::min(std::max(v, lo), hi);
+}
 
-float lerp(float a, float b, float t) { return a + (b - a) * clamp(t, 0.0f, 1.0f); }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp(t, 0.0f, 1.0f);
+}
 
 float delta_angle(float a, float b) {
     float d = std::fmod(b - a, 360.0f);
@@ -72,10 +76,16 @@ float delta_angle(float a, float b) {
     return d;
 }
 
-float lerp_angle(float a, float b, float t) { return a + delta_angle(a, b) * clamp(t, 0.0f, 1.0f); }
+float lerp_angle(float a, float b, float t) {
+    return a + delta_angle(a, b) * clamp(t, 0.0f, 1.0f);
+}
 
-Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * clamp(t, 0.0f, 1.0f); }
-Vec4 lerp(Vec4 a, Vec4 b, float t) { return a + (b - a) * clamp(t, 0.0f, 1.0f); }
+Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * clamp(t, 0.0f, 1.0f);
+}
+Vec4 lerp(Vec4 a, Vec4 b, float t) {
+    return a + (b - a) * clamp(t, 0.0f, 1.0f);
+}
 
 Quat lerp(Quat a, Quat b, float t) {
     t = clamp(t, 0.0f, 1.0f);

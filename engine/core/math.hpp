@@ -20,7 +20,9 @@ inline constexpr Vec3 kRight{1.0f, 0.0f, 0.0f};
 /// Rotation from Euler angles in degrees (x pitch, y yaw, z roll), applied z, x, y.
 Quat euler(Vec3 degrees);
 /// Rotation from Euler angles in degrees.
-inline Quat euler(float x, float y, float z) { return euler(Vec3{x, y, z}); }
+inline Quat euler(float x, float y, float z) {
+    return euler(Vec3{x, y, z});
+}
 /// Euler angles in degrees, each in [0, 360), of a rotation (inverse of euler()).
 Vec3 euler_angles(Quat q);
 /// Rotation of angle degrees about axis.

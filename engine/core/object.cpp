@@ -10,9 +10,13 @@
 
 namespace engine {
 
-Object::Object() { id_ = handles::add(this, handles::Kind::Object); }
+Object::Object() {
+    id_ = handles::add(this, handles::Kind::Object);
+}
 
-Object::~Object() { handles::remove(id_); }
+Object::~Object() {
+    handles::remove(id_);
+}
 
 bool Object::active_in_hierarchy() const {
     for (const Object* o = this; o; o = o->parent_.get())
@@ -103,7 +107,9 @@ Mat4 Object::local_to_world() const {
     return m;
 }
 
-Mat4 Object::world_to_local() const { return glm::inverse(local_to_world()); }
+Mat4 Object::world_to_local() const {
+    return glm::inverse(local_to_world());
+}
 
 Vec3 Object::position() const {
     if (const Object* p = parent_.get()) return p->transform_point(local_position_);

@@ -17,7 +17,7 @@ class Runtime;
 enum class Space { Self, World };
 
 class Object {
-public:
+  public:
     ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -140,7 +140,7 @@ public:
     /// joined; components only ever join an object, so the bits only grow).
     unsigned component_callbacks() const { return component_callbacks_; }
 
-private:
+  private:
     friend class Runtime;
     friend class Component;
     Object();

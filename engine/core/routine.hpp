@@ -24,7 +24,7 @@ struct RoutineWait {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
         std::exception_ptr error;
@@ -59,7 +59,7 @@ public:
         return h;
     }
 
-private:
+  private:
     void reset() {
         if (h_) h_.destroy();
         h_ = {};

@@ -31,9 +31,15 @@ Runtime::Runtime() : impl_(std::make_unique<Impl>()) {}
 Runtime::~Runtime() = default;
 
 namespace detail {
-double scaled_now() { return Runtime::get().time(); }
-double real_now() { return Runtime::get().real_time(); }
-long frame_now() { return Runtime::get().frame_count(); }
+double scaled_now() {
+    return Runtime::get().time();
+}
+double real_now() {
+    return Runtime::get().real_time();
+}
+long frame_now() {
+    return Runtime::get().frame_count();
+}
 }  // namespace detail
 
 // --- 2. platform events --------------------------------------------------------------------
@@ -53,7 +59,9 @@ Object* live_object(Id id) {
     return static_cast<Object*>(handles::lookup(id, handles::Kind::Object));
 }
 
-std::string describe(const Component& c) { return c.object().path() + ":" + c.type_name(); }
+std::string describe(const Component& c) {
+    return c.object().path() + ":" + c.type_name();
+}
 
 }  // namespace
 
@@ -68,7 +76,9 @@ int add_platform_sink(std::function<void(std::string_view)> sink) {
     return id;
 }
 
-void remove_platform_sink(int id) { platform_sinks().erase(id); }
+void remove_platform_sink(int id) {
+    platform_sinks().erase(id);
+}
 
 // --- 3. objects ----------------------------------------------------------------------------
 
@@ -128,7 +138,8 @@ Object* Runtime::find_with_tag(std::string_view tag) const {
 std::vector<Object*> Runtime::find_all_with_tag(std::string_view tag) const {
     std::vector<Object*> v;
     for (auto& o : impl_->objects)
-        if (o->tag() == tag && !o->destroy_pending_ && o->active_in_hierarchy()) v.push_back(o.get());
+        if (o->tag() == tag && !o->destroy_pending_ && o->active_in_hierarchy())
+            v.push_back(o.get());
     return v;
 }
 
@@ -156,7 +167,8 @@ void Runtime::destroy(Object& o, float delay) {
 
 void Runtime::cancel_destroy(Object& o) {
     auto& v = impl_->timed_destroys;
-    v.erase(std::remove_if(v.begin(), v.end(), [&](const TimedDestroy& t) { return t.object == o.id(); }),
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [&](const TimedDestroy& t) { return t.object == o.id(); }),
             v.end());
 }
 
@@ -225,7 +237,9 @@ void PassList::tidy(Pass p) {
     const auto middle = static_cast<std::ptrdiff_t>(slots_.size());
     for (Component* c : arriving_)
         if (c) slots_.push_back(c);
-    const auto by_order = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+    const auto by_order = [](const Component* a, const Component* b) {
+        return a->order_ < b->order_;
+    };
     std::sort(slots_.begin() + middle, slots_.end(), by_order);
     std::inplace_merge(slots_.begin(), slots_.begin() + middle, slots_.end(), by_order);
     for (size_t i = 0; i < slots_.size(); ++i) slots_[i]->pass_slot_[p] = static_cast<int>(i);
@@ -244,7 +258,8 @@ void PassList::clear() {
     holes_ = arrivals_ = 0;
 }
 
-// --- lifecycle steps and the pass loop ------------------------------------------------------------
+// --- lifecycle steps and the pass loop
+// ------------------------------------------------------------
 
 struct Lifecycle {
     static void join_passes(Runtime& rt, Component& c) {
@@ -348,10 +363,16 @@ void enabled_changed(Component& c) {
         Lifecycle::disable(rt, c);
 }
 
-void component_freed(Component& c) { Lifecycle::leave_passes(Runtime::get(), c); }
+void component_freed(Component& c) {
+    Lifecycle::leave_passes(Runtime::get(), c);
+}
 
-void add_root(Object& o) { Runtime::get().add_root_object(o); }
-void remove_root(Object& o) { Runtime::get().remove_root_object(o); }
+void add_root(Object& o) {
+    Runtime::get().add_root_object(o);
+}
+void remove_root(Object& o) {
+    Runtime::get().remove_root_object(o);
+}
 
 }  // namespace internal
 
@@ -367,7 +388,9 @@ void Runtime::create_and_enable(const std::vector<Object*>& objects) {
         if (Component* c = live_component(id)) Lifecycle::enable(*this, *c);
 }
 
-bool Runtime::impl_building() const { return impl_->building > 0; }
+bool Runtime::impl_building() const {
+    return impl_->building > 0;
+}
 
 void Runtime::register_component(Component& c) {
     ++structure_version_;
@@ -375,7 +398,9 @@ void Runtime::register_component(Component& c) {
     c.order_ = impl_->next_order++;
 }
 
-void Runtime::add_root_object(Object& o) { impl_->roots.push_back(ObjectRef(&o)); }
+void Runtime::add_root_object(Object& o) {
+    impl_->roots.push_back(ObjectRef(&o));
+}
 
 void Runtime::remove_root_object(Object& o) {
     ++impl_->roots_version;
@@ -396,7 +421,9 @@ void Runtime::send_message(Object& o, Name name, const std::any& payload) {
     }
 }
 
-void Runtime::set_time_scale(float s) { time_scale_ = s < 0.0f ? 0.0f : s; }
+void Runtime::set_time_scale(float s) {
+    time_scale_ = s < 0.0f ? 0.0f : s;
+}
 
 Runtime::Clocks Runtime::clocks() const {
     return Clocks{time_, real_time_, fixed_accumulator_, time_scale_, frame_};
@@ -458,7 +485,8 @@ void Runtime::step(float real_dt) {
     run_routines();
 
     // 6. late update
-    Lifecycle::run_pass(*this, kLatePass, "on_late_update", [](Component& c) { c.on_late_update(); });
+    Lifecycle::run_pass(*this, kLatePass, "on_late_update",
+                        [](Component& c) { c.on_late_update(); });
 
     // 7. GUI passes
     for (int gui = 0; gui < 2; ++gui)
@@ -505,12 +533,14 @@ void Runtime::flush_destroys() {
     }
 }
 
-void Runtime::destroy_now(Object& o) { destroy_all_now({&o}); }
+void Runtime::destroy_now(Object& o) {
+    destroy_all_now({&o});
+}
 
 void Runtime::destroy_all_now(const std::vector<Object*>& tops) {
     // Each subtree's callbacks run in turn (disables, then destroys), as if destroyed one by
     // one; the bookkeeping (roots, queues, the object list) is then cut once for all of them.
-    std::unordered_set<Id> doomed;                 // objects
+    std::unordered_set<Id> doomed;  // objects
     std::unordered_set<Id> doomed_components;
     std::vector<Object*> subtree_roots;
     std::vector<Object*> subtree;
@@ -742,9 +772,15 @@ void Runtime::run_routines() {
         bool ready = false;
         switch (w.kind) {
             case RoutineWait::Kind::None:
-            case RoutineWait::Kind::NextFrame: ready = true; break;
-            case RoutineWait::Kind::Scaled: ready = time_ + 1e-9 >= w.until; break;
-            case RoutineWait::Kind::Real: ready = real_time_ + 1e-9 >= w.until; break;
+            case RoutineWait::Kind::NextFrame:
+                ready = true;
+                break;
+            case RoutineWait::Kind::Scaled:
+                ready = time_ + 1e-9 >= w.until;
+                break;
+            case RoutineWait::Kind::Real:
+                ready = real_time_ + 1e-9 >= w.until;
+                break;
             case RoutineWait::Kind::Until: {
                 // A condition that fails ends its routine, as a failure inside it would.
                 try {

@@ -38,18 +38,18 @@ struct SceneEntry {
 
 /// Hooks that services (physics, network, front-end) hang into the frame.
 struct FrameHooks {
-    std::function<void()> input;                      // step 1
-    std::function<void(float step)> physics;          // step 3, after on_fixed_update
-    std::function<void()> after_update;               // between steps 4 and 5 (network poll)
-    std::function<void()> render;                     // step 8
-    std::function<void()> scene_unloading;            // before a scene's objects go
+    std::function<void()> input;              // step 1
+    std::function<void(float step)> physics;  // step 3, after on_fixed_update
+    std::function<void()> after_update;       // between steps 4 and 5 (network poll)
+    std::function<void()> render;             // step 8
+    std::function<void()> scene_unloading;    // before a scene's objects go
     // A load, the old scene gone and the new one not yet built.
     std::function<void(std::string_view scene)> scene_building;
-    std::function<void()> scene_loaded;               // after a scene's creation steps
+    std::function<void()> scene_loaded;  // after a scene's creation steps
 };
 
 class Runtime {
-public:
+  public:
     /// The process-wide runtime.
     static Runtime& get();
 
@@ -86,7 +86,8 @@ public:
     Object& create_object(std::string name, Object* parent = nullptr);
     /// Makes a copy of a template at a world position and rotation; its creation steps run
     /// during this call. Throws ContentError for a template that does not exist.
-    Object& instantiate(const TemplateRef& t, Vec3 position, Quat rotation, Object* parent = nullptr);
+    Object& instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
+                        Object* parent = nullptr);
     /// True when a template of that name exists (a scene-local one or a file).
     bool has_template(std::string_view name) const;
     /// Registers a template from parsed data under name, for the life of the process (tests
@@ -186,7 +187,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     Runtime();
     ~Runtime();
     friend class Object;
@@ -239,19 +240,39 @@ private:
 
 // --- shorthands for game code ------------------------------------------------------------
 
-inline Runtime& runtime() { return Runtime::get(); }
-inline float time_scale() { return Runtime::get().time_scale(); }
-inline void set_time_scale(float s) { Runtime::get().set_time_scale(s); }
-inline float delta_time() { return Runtime::get().delta_time(); }
-inline float unscaled_delta_time() { return Runtime::get().unscaled_delta_time(); }
-inline Object* find_with_tag(std::string_view tag) { return Runtime::get().find_with_tag(tag); }
-inline Object* find_object(std::string_view name) { return Runtime::get().find(name); }
+inline Runtime& runtime() {
+    return Runtime::get();
+}
+inline float time_scale() {
+    return Runtime::get().time_scale();
+}
+inline void set_time_scale(float s) {
+    Runtime::get().set_time_scale(s);
+}
+inline float delta_time() {
+    return Runtime::get().delta_time();
+}
+inline float unscaled_delta_time() {
+    return Runtime::get().unscaled_delta_time();
+}
+inline Object* find_with_tag(std::string_view tag) {
+    return Runtime::get().find_with_tag(tag);
+}
+inline Object* find_object(std::string_view name) {
+    return Runtime::get().find(name);
+}
 inline Object& instantiate(const TemplateRef& t, Vec3 p, Quat r) {
     return Runtime::get().instantiate(t, p, r);
 }
-inline void destroy(Object& o, float delay = 0.0f) { Runtime::get().destroy(o, delay); }
-inline void load_scene(std::string_view name) { Runtime::get().load_scene(name); }
-inline void load_scene(int index) { Runtime::get().load_scene(index); }
+inline void destroy(Object& o, float delay = 0.0f) {
+    Runtime::get().destroy(o, delay);
+}
+inline void load_scene(std::string_view name) {
+    Runtime::get().load_scene(name);
+}
+inline void load_scene(int index) {
+    Runtime::get().load_scene(index);
+}
 
 /// Writes a platform event ("scene Main_Menu", "open_url ...", "ad ...") to the event sinks.
 void platform_event(std::string_view text);

@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -38,13 +38,13 @@ namespace engine {
 
 /// A delayed call by name, resolved when it was asked for.
 struct Invocation {
-    double due = 0.0;              // on its clock (scaled or real time)
-    std::uint64_t seq = 0;         // order in which the calls were asked for
+    double due = 0.0;       // on its clock (scaled or real time)
+    std::uint64_t seq = 0;  // order in which the calls were asked for
     Id component = 0;
     const OpInfo* info = nullptr;  // the operation (nullptr: the class has none of that name)
     Name op;
-    long frame = 0;                // frame in which it was asked for: it never runs in that frame
-    bool resolved = false;         // false when the class was not registered then
+    long frame = 0;         // frame in which it was asked for: it never runs in that frame
+    bool resolved = false;  // false when the class was not registered then
     bool real_time = false;
 };
 
@@ -55,11 +55,11 @@ struct Invocation {
 /// run's front and the heap's top, so each call costs O(1) in the usual case and O(log n)
 /// otherwise.
 class CallQueue {
-public:
+  public:
     /// Queues a call. Its fields are written straight into the queue's storage: this is the
     /// hot path of every delayed call, and a copy of a call just built on the stack stalls.
-    void push(double due, std::uint64_t seq, Id component, const OpInfo* info, Name op,
-              long frame, bool resolved, bool real_time) {
+    void push(double due, std::uint64_t seq, Id component, const OpInfo* info, Name op, long frame,
+              bool resolved, bool real_time) {
         const bool in_order = head_ == run_.size() || due >= run_.back().due;  // seq only grows
         Invocation& inv = in_order ? run_.emplace_back() : heap_.emplace_back();
         inv.due = due;
@@ -112,7 +112,7 @@ public:
         head_ = 0;
     }
 
-private:
+  private:
     struct Later {
         bool operator()(const Invocation& a, const Invocation& b) const {
             return a.due != b.due ? a.due > b.due : a.seq > b.seq;
@@ -122,7 +122,7 @@ private:
         if (head_ == run_.size()) return false;
         return heap_.empty() || !Later{}(run_[head_], heap_.front());
     }
-    std::vector<Invocation> run_;   // sorted; run_[head_] is its next call
+    std::vector<Invocation> run_;  // sorted; run_[head_] is its next call
     size_t head_ = 0;
     std::vector<Invocation> heap_;  // calls that came out of order
 };
@@ -148,7 +148,7 @@ enum Pass { kUpdatePass, kLatePass, kFixedPass, kGuiPass, kPassCount };
 /// else it waits in `arriving`; both the holes and the arrivals are worked in by tidy(),
 /// between passes only. A pass under way never sees a component that joined during it.
 class PassList {
-public:
+  public:
     void join(Component& c, Pass p);
     void leave(Component& c, Pass p);
     /// Merges the arrivals in creation order and closes the holes when there are enough to
@@ -157,7 +157,7 @@ public:
     void clear();
     const std::vector<Component*>& slots() const { return slots_; }
 
-private:
+  private:
     std::vector<Component*> slots_;     // nullptr: a component left here since the last tidy
     std::vector<Component*> arriving_;  // joined out of creation order; nullptr: left again
     std::uint64_t newest_ = 0;          // creation order of the last one appended
@@ -168,9 +168,9 @@ private:
 struct Runtime::Impl {
     std::vector<std::unique_ptr<Object>> objects;  // creation order
     std::vector<ObjectRef> roots;
-    std::vector<Id> start_queue;     // became live, not started yet
-    std::uint64_t next_order = 1;    // creation order of the next component registered
-    CallQueue scaled_calls, real_calls;        // delayed calls, by clock
+    std::vector<Id> start_queue;         // became live, not started yet
+    std::uint64_t next_order = 1;        // creation order of the next component registered
+    CallQueue scaled_calls, real_calls;  // delayed calls, by clock
     std::vector<Invocation> due_calls, held_calls;  // run_invocations' working lists
     std::uint64_t next_seq = 1;
     std::vector<RoutineSlot> routines;

@@ -31,7 +31,7 @@ namespace engine {
 struct Lifecycle;
 
 class BuildScope : public LoadContext {
-public:
+  public:
     BuildScope(Runtime& rt, Object* root) : rt_(rt), root_(root) {}
 
     Object* resolve_object(const std::string& path, const Data& where) override {
@@ -60,7 +60,7 @@ public:
 
     std::vector<Object*> built;  // every object made, in file order
 
-private:
+  private:
     /// Runtime::find_path through an index of the root names (a scene's references would
     /// otherwise scan every root each): the first root of that name, in order, that has the
     /// rest of the path wins.
@@ -144,9 +144,9 @@ void read_flags(const Data& node, Object& o, LoadContext& ctx) {
     }
 }
 
-const char* kObjectKeys[] = {"name",  "tag",   "layer",      "active",        "position",
-                             "rotation", "scale", "components", "children", "template",
-                             "survives_load"};
+const char* kObjectKeys[] = {"name",     "tag",      "layer",        "active",
+                             "position", "rotation", "scale",        "components",
+                             "children", "template", "survives_load"};
 
 // The root objects that are not in before: what a failed build made (a template copy's root
 // included, which the build had not recorded yet).
@@ -282,7 +282,8 @@ Object& Runtime::build_template_copy(const std::string& name, const Data* where,
         read_flags(tdata, root, inner);
         read_transform(tdata, root, inner);
         if (root.name().empty()) root.set_name(name);
-        if (const Data* comps = tdata.find("components")) apply_components(*comps, root, inner, false);
+        if (const Data* comps = tdata.find("components"))
+            apply_components(*comps, root, inner, false);
         build_children(tdata, root, inner);
         inner.finish();
     } catch (...) {
@@ -309,7 +310,8 @@ Object& Runtime::build_object(const Data& node, Object* parent, BuildScope& scop
     // copy's components, and adds children.
     read_flags(node, *obj, scope);
     read_transform(node, *obj, scope);
-    if (const Data* comps = node.find("components")) apply_components(*comps, *obj, scope, t != nullptr);
+    if (const Data* comps = node.find("components"))
+        apply_components(*comps, *obj, scope, t != nullptr);
     build_children(node, *obj, scope);
     return *obj;
 }
@@ -414,7 +416,9 @@ std::shared_ptr<const Data> read_scene_file(Runtime& rt, const SceneEntry& e) {
 
 }  // namespace
 
-void Runtime::load_scene(std::string_view name) { pending_scene_ = std::string(name); }
+void Runtime::load_scene(std::string_view name) {
+    pending_scene_ = std::string(name);
+}
 
 void Runtime::load_scene(int build_index) {
     if (build_index < 0 || build_index >= static_cast<int>(build_list_.size())) {
@@ -473,7 +477,8 @@ void Runtime::check_content() {
         const std::vector<Object*> before = roots();
         std::vector<Object*> made;
         try {
-            for (const Data& node : objs->items) made.push_back(&build_object(node, nullptr, scope));
+            for (const Data& node : objs->items)
+                made.push_back(&build_object(node, nullptr, scope));
             scope.finish();
         } catch (...) {
             destroy_all_now(roots_made_since(*this, before));

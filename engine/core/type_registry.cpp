@@ -115,12 +115,13 @@ void Codec<Vec4>::read(const Data& d, Vec4& v, LoadContext&) {
     v = {f[0], f[1], f[2], f[3]};
 }
 std::string Codec<Vec4>::write(Vec4 v) {
-    return "[" + format_number(v.x) + ", " + format_number(v.y) + ", " + format_number(v.z) +
-           ", " + format_number(v.w) + "]";
+    return "[" + format_number(v.x) + ", " + format_number(v.y) + ", " + format_number(v.z) + ", " +
+           format_number(v.w) + "]";
 }
 
 bool is_null_ref(const Data& d) {
-    return d.is_null() || (d.is_scalar() && (d.scalar.empty() || d.scalar == "null" || d.scalar == "~"));
+    return d.is_null() ||
+           (d.is_scalar() && (d.scalar.empty() || d.scalar == "null" || d.scalar == "~"));
 }
 
 void fail_missing_component(const Data& d, const char* type_name) {
@@ -147,7 +148,9 @@ void Codec<TemplateRef>::read(const Data& d, TemplateRef& v, LoadContext& ctx) {
     v.name = d.scalar;
 }
 
-std::string write_component_ref(Component* c) { return c ? c->object().path() : "null"; }
+std::string write_component_ref(Component* c) {
+    return c ? c->object().path() : "null";
+}
 
 void read_record(const Data& d, void* owner, const std::vector<FieldInfo>& fields,
                  LoadContext& ctx) {
@@ -243,7 +246,9 @@ const OpInfo* TypeInfo::lookup_op(Name n) const {
     return n.empty() ? nullptr : find_in(index().ops, n);
 }
 
-const OpInfo* TypeInfo::find_op(std::string_view n) const { return lookup_op(Name::find(n)); }
+const OpInfo* TypeInfo::find_op(std::string_view n) const {
+    return lookup_op(Name::find(n));
+}
 
 const MessageInfo* TypeInfo::lookup_message(Name n) const {
     return n.empty() ? nullptr : find_in(index().messages, n);

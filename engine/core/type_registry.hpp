@@ -41,7 +41,7 @@ struct TemplateRef {
 /// Resolves name paths while a scene, template copy or console value is being read. Fix-ups
 /// run after every object of the load exists, so references may point forward.
 class LoadContext {
-public:
+  public:
     virtual ~LoadContext() = default;
     /// Resolves path now (all objects exist); throws ContentError at where when missing.
     virtual Object* resolve_object(const std::string& path, const Data& where) = 0;
@@ -145,13 +145,13 @@ struct Codec<Ref<T>> {
 template <class E>
 struct EnumNames;
 
-#define ENGINE_ENUM_NAMES(E, ...)                                               \
-    template <>                                                                 \
-    struct engine::EnumNames<E> {                                               \
-        static const std::vector<std::pair<int, std::string>>& get() {          \
+#define ENGINE_ENUM_NAMES(E, ...)                                                      \
+    template <>                                                                        \
+    struct engine::EnumNames<E> {                                                      \
+        static const std::vector<std::pair<int, std::string>>& get() {                 \
             static const std::vector<std::pair<int, std::string>> names = __VA_ARGS__; \
-            return names;                                                       \
-        }                                                                       \
+            return names;                                                              \
+        }                                                                              \
     };
 
 template <class E>
@@ -231,7 +231,7 @@ OpArg parse_op_arg(ArgKind kind, std::string_view text);
 // in the struct; the codec below reads and writes them as maps.
 template <class R>
 class RecordBuilder {
-public:
+  public:
     template <class F>
     RecordBuilder& field(std::string name, F R::*member) {
         fields.push_back(FieldInfo{
@@ -260,7 +260,9 @@ void read_record(const Data& d, void* owner, const std::vector<FieldInfo>& field
 std::string write_record(void* owner, const std::vector<FieldInfo>& fields);
 
 template <class R>
-concept DescribedRecord = requires(RecordBuilder<R>& b) { R::describe(b); };
+concept DescribedRecord = requires(RecordBuilder<R>& b) {
+    R::describe(b);
+};
 
 template <DescribedRecord R>
 struct Codec<R> {
@@ -295,7 +297,7 @@ struct TypeInfo {
     const OpInfo* lookup_op(Name n) const;
     const MessageInfo* lookup_message(Name n) const;
 
-private:
+  private:
     // Operations and handlers of the class and its bases by interned name, sorted by the
     // name's number (built on the first search, once every class is registered).
     struct Index {
@@ -315,10 +317,14 @@ T& self(void* owner) {
 template <class A>
 constexpr ArgKind arg_kind() {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-    else return ArgKind::String;
+    if constexpr (std::is_same_v<D, int>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::Bool;
+    else
+        return ArgKind::String;
 }
 template <class A>
 std::decay_t<A> arg_value(const OpArg& a) {
@@ -336,21 +342,20 @@ std::decay_t<A> arg_value(const OpArg& a) {
 /// Builds the description of component class T (or of a static holder, with static members).
 template <class T>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     /// A field of the component (a member of T or of one of its bases).
     template <class F, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& field(std::string name, F C::*member) {
-        info_.fields.push_back(FieldInfo{
-            std::move(name),
-            [member](void* owner, const Data& d, LoadContext& ctx) {
-                Codec<F>::read(d, static_cast<C&>(detail::self<T>(owner)).*member, ctx);
-            },
-            [member](void* owner) {
-                return Codec<F>::write(static_cast<C&>(detail::self<T>(owner)).*member);
-            }});
+    requires std::is_base_of_v<C, T> TypeBuilder& field(std::string name, F C::*member) {
+        info_.fields.push_back(
+            FieldInfo{std::move(name),
+                      [member](void* owner, const Data& d, LoadContext& ctx) {
+                          Codec<F>::read(d, static_cast<C&>(detail::self<T>(owner)).*member, ctx);
+                      },
+                      [member](void* owner) {
+                          return Codec<F>::write(static_cast<C&>(detail::self<T>(owner)).*member);
+                      }});
         return *this;
     }
     /// A static field (of T or of anything else the console should reach through T).
@@ -364,23 +369,24 @@ public:
     }
     /// An operation without argument (of T or of one of its bases).
     template <class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& op(std::string name, void (C::*fn)()) {
-        info_.ops.push_back(OpInfo{std::move(name), ArgKind::None, false,
-                                   [fn](void* owner, const OpArg&) {
-                                       (static_cast<C&>(detail::self<T>(owner)).*fn)();
-                                   },
-                                   {}});
+    requires std::is_base_of_v<C, T> TypeBuilder& op(std::string name, void (C::*fn)()) {
+        info_.ops.push_back(OpInfo{
+            std::move(name),
+            ArgKind::None,
+            false,
+            [fn](void* owner, const OpArg&) { (static_cast<C&>(detail::self<T>(owner)).*fn)(); },
+            {}});
         return *this;
     }
     /// An operation with one int, float, bool or string argument.
     template <class A, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& op(std::string name, void (C::*fn)(A)) {
-        info_.ops.push_back(OpInfo{std::move(name), detail::arg_kind<A>(), false,
+    requires std::is_base_of_v<C, T> TypeBuilder& op(std::string name, void (C::*fn)(A)) {
+        info_.ops.push_back(OpInfo{std::move(name),
+                                   detail::arg_kind<A>(),
+                                   false,
                                    [fn](void* owner, const OpArg& a) {
-                                       (static_cast<C&>(detail::self<T>(owner)).*fn)(
-                                           detail::arg_value<A>(a));
+                                       (static_cast<C&>(detail::self<T>(owner)).*
+                                        fn)(detail::arg_value<A>(a));
                                    },
                                    {}});
         return *this;
@@ -393,7 +399,9 @@ public:
     }
     template <class A>
     TypeBuilder& static_op(std::string name, void (*fn)(A)) {
-        info_.ops.push_back(OpInfo{std::move(name), detail::arg_kind<A>(), false,
+        info_.ops.push_back(OpInfo{std::move(name),
+                                   detail::arg_kind<A>(),
+                                   false,
                                    [fn](void*, const OpArg& a) { fn(detail::arg_value<A>(a)); },
                                    {}});
         return *this;
@@ -405,21 +413,22 @@ public:
     }
     /// A message handler without payload.
     template <class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& message(std::string name, void (C::*fn)()) {
-        info_.messages.push_back(MessageInfo{std::move(name), [fn](void* owner, const std::any&) {
-                                                 (static_cast<C&>(detail::self<T>(owner)).*fn)();
-                                             },
-                                             {}});
+    requires std::is_base_of_v<C, T> TypeBuilder& message(std::string name, void (C::*fn)()) {
+        info_.messages.push_back(MessageInfo{
+            std::move(name),
+            [fn](void* owner, const std::any&) { (static_cast<C&>(detail::self<T>(owner)).*fn)(); },
+            {}});
         return *this;
     }
     /// A message handler taking the payload as P (a payload of another type is ignored).
     template <class P, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& message(std::string name, void (C::*fn)(const P&)) {
-        info_.messages.push_back(MessageInfo{std::move(name), [fn](void* owner, const std::any& a) {
+    requires std::is_base_of_v<C, T> TypeBuilder& message(std::string name,
+                                                          void (C::*fn)(const P&)) {
+        info_.messages.push_back(MessageInfo{std::move(name),
+                                             [fn](void* owner, const std::any& a) {
                                                  if (auto* p = std::any_cast<P>(&a))
-                                                     (static_cast<C&>(detail::self<T>(owner)).*fn)(*p);
+                                                     (static_cast<C&>(detail::self<T>(owner)).*
+                                                      fn)(*p);
                                              },
                                              {}});
         return *this;
@@ -430,12 +439,12 @@ public:
         return *this;
     }
 
-private:
+  private:
     TypeInfo& info_;
 };
 
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& global();
 
     /// Registers component class T (T::describe(TypeBuilder<T>&) describes it).
@@ -464,16 +473,18 @@ public:
     /// Every registered class, by name.
     std::vector<const TypeInfo*> all() const;
 
-private:
+  private:
     const TypeInfo& add(std::unique_ptr<TypeInfo> info);
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
 };
 
 /// Registers component class T at start-up.
-#define ENGINE_REGISTER_COMPONENT(T) \
-    static const ::engine::TypeInfo& engine_registered_##T = ::engine::TypeRegistry::global().add_component<T>();
+#define ENGINE_REGISTER_COMPONENT(T)                         \
+    static const ::engine::TypeInfo& engine_registered_##T = \
+        ::engine::TypeRegistry::global().add_component<T>();
 /// Registers static holder class T (with a static describe) at start-up.
-#define ENGINE_REGISTER_STATIC(T) \
-    static const ::engine::TypeInfo& engine_registered_static_##T = ::engine::TypeRegistry::global().add_static<T>(#T);
+#define ENGINE_REGISTER_STATIC(T)                                   \
+    static const ::engine::TypeInfo& engine_registered_static_##T = \
+        ::engine::TypeRegistry::global().add_static<T>(#T);
 
 }  // namespace engine

@@ -12,8 +12,8 @@ namespace engine {
 
 namespace {
 
-constexpr std::array<const char*, 8> kNames{"muzzle_flash", "smoke", "tracer",    "dust",
-                                            "wood",         "sparks", "blood", "explosion"};
+constexpr std::array<const char*, 8> kNames{"muzzle_flash", "smoke",  "tracer", "dust",
+                                            "wood",         "sparks", "blood",  "explosion"};
 constexpr float kTracerSpeed = 750.0f;  // metres per second of game time
 constexpr float kTracerLength = 12.0f;  // metres
 
@@ -104,14 +104,22 @@ std::optional<EffectKind> effect_from_name(std::string_view name) {
 
 float effect_duration(EffectKind kind, float scale) {
     switch (kind) {
-        case EffectKind::MuzzleFlash: return 0.07f;
-        case EffectKind::Smoke: return 1.6f;
-        case EffectKind::Tracer: return 0.5f;
-        case EffectKind::Dust: return 1.4f;
-        case EffectKind::Wood: return 1.0f;
-        case EffectKind::Sparks: return 0.45f;
-        case EffectKind::Blood: return 1.0f;
-        case EffectKind::Explosion: return 3.0f * std::max(scale, 0.5f);
+        case EffectKind::MuzzleFlash:
+            return 0.07f;
+        case EffectKind::Smoke:
+            return 1.6f;
+        case EffectKind::Tracer:
+            return 0.5f;
+        case EffectKind::Dust:
+            return 1.4f;
+        case EffectKind::Wood:
+            return 1.0f;
+        case EffectKind::Sparks:
+            return 0.45f;
+        case EffectKind::Blood:
+            return 1.0f;
+        case EffectKind::Explosion:
+            return 3.0f * std::max(scale, 0.5f);
     }
     return 1.0f;
 }
@@ -176,8 +184,8 @@ void effect_particles(const Effect& e, double now, std::vector<Particle>& out) {
                            Vec4(1.0f, 0.9f, 0.6f, 1.0f - f), true});
             for (int i = 0; i < 6; ++i) {
                 const float along = (0.08f + 0.45f * rnd(e.seed, i, 0)) * (0.6f + f);
-                const Vec3 side = (a * (rnd(e.seed, i, 1) - 0.5f) + b * (rnd(e.seed, i, 2) - 0.5f)) *
-                                  0.12f;
+                const Vec3 side =
+                    (a * (rnd(e.seed, i, 1) - 0.5f) + b * (rnd(e.seed, i, 2) - 0.5f)) * 0.12f;
                 out.push_back({e.position + (e.direction * along + side) * s,
                                (0.1f + 0.12f * rnd(e.seed, i, 3)) * s * (1.0f - f),
                                Vec4(1.0f, 0.62f, 0.22f, 0.9f * (1.0f - f)), true});
@@ -188,10 +196,10 @@ void effect_particles(const Effect& e, double now, std::vector<Particle>& out) {
             for (int i = 0; i < 5; ++i) {
                 const Vec3 v = e.direction * (0.3f + 0.6f * rnd(e.seed, i, 0)) + Vec3(0, 0.35f, 0) +
                                a * (rnd(e.seed, i, 1) - 0.5f) * 0.3f;
-                out.push_back({e.position + e.direction * (0.15f * static_cast<float>(i) * s) +
-                                   v * t * s,
-                               (0.1f + 0.6f * std::sqrt(f)) * s,
-                               Vec4(0.74f, 0.73f, 0.7f, 0.2f * fade(f, 1.5f)), false});
+                out.push_back(
+                    {e.position + e.direction * (0.15f * static_cast<float>(i) * s) + v * t * s,
+                     (0.1f + 0.6f * std::sqrt(f)) * s,
+                     Vec4(0.74f, 0.73f, 0.7f, 0.2f * fade(f, 1.5f)), false});
             }
             break;
         case EffectKind::Tracer:
@@ -211,8 +219,8 @@ void effect_particles(const Effect& e, double now, std::vector<Particle>& out) {
             break;
         case EffectKind::Sparks:
             if (t < 0.05f)
-                out.push_back({e.position, 0.3f * s, Vec4(1.0f, 0.95f, 0.8f, 1.0f - t / 0.05f),
-                               true});
+                out.push_back(
+                    {e.position, 0.3f * s, Vec4(1.0f, 0.95f, 0.8f, 1.0f - t / 0.05f), true});
             spray(e, t, f, {18, 4.0f, 12.0f, 4.0f, 2.0f, -9.8f}, 0.05f, 0.09f, 0.0f,
                   Vec4(1.0f, 0.85f, 0.45f, 1.0f), 1.0f, true, out);
             break;
@@ -227,8 +235,8 @@ void effect_particles(const Effect& e, double now, std::vector<Particle>& out) {
             up.direction = Vec3(0, 1, 0);
             // Smoke first, behind the flame: it rises out of the fire once the flash is over.
             const std::size_t smoke_from = out.size();
-            spray(up, std::max(0.0f, t - 0.15f), f, {12, 1.0f, 3.0f, 1.5f, 0.8f, 0.6f}, 0.8f,
-                  1.4f, 4.0f, Vec4(0.2f, 0.19f, 0.18f, 0.55f), 1.0f, false, out, 300);
+            spray(up, std::max(0.0f, t - 0.15f), f, {12, 1.0f, 3.0f, 1.5f, 0.8f, 0.6f}, 0.8f, 1.4f,
+                  4.0f, Vec4(0.2f, 0.19f, 0.18f, 0.55f), 1.0f, false, out, 300);
             const float rise = glm::smoothstep(0.1f, 0.6f, t);
             for (std::size_t i = smoke_from; i < out.size(); ++i) out[i].color.a *= rise;
             const float fire = std::clamp(f / 0.35f, 0.0f, 1.0f);

@@ -37,8 +37,8 @@ struct Effect {
     Vec3 direction{0.0f, 1.0f, 0.0f};  // unit: where it sprays (flash: the shot's way)
     Vec3 end{0.0f};                    // a tracer's far end
     float scale = 1.0f;
-    double start = 0.0;      // game time it began
-    float duration = 0.0f;   // seconds of game time (0: the kind's own)
+    double start = 0.0;     // game time it began
+    float duration = 0.0f;  // seconds of game time (0: the kind's own)
     std::uint32_t seed = 1;
 };
 
@@ -97,8 +97,8 @@ class ParticleBurst : public Component {
 class Trail : public Component {
     ENGINE_COMPONENT(Trail)
   public:
-    int points = 40;       // how many frames back it reaches
-    float width = 0.04f;   // metres at the head
+    int points = 40;      // how many frames back it reaches
+    float width = 0.04f;  // metres at the head
     Vec4 color{1.0f, 0.95f, 0.85f, 0.55f};
     /// Oldest first.
     const std::vector<Vec3>& path() const { return path_; }

@@ -44,10 +44,10 @@ class HttpRequest {
 /// its answer a byte at a time, or a header that never ends would otherwise keep a request
 /// running for ever.
 struct HttpTimeouts {
-    long connect_seconds = 15;     // to connect
-    long total_seconds = 30;       // for the whole transfer, redirects included
-    long low_speed_bytes = 64;     // a transfer slower than this many bytes a second...
-    long low_speed_seconds = 10;   // ...for this long is given up
+    long connect_seconds = 15;    // to connect
+    long total_seconds = 30;      // for the whole transfer, redirects included
+    long low_speed_bytes = 64;    // a transfer slower than this many bytes a second...
+    long low_speed_seconds = 10;  // ...for this long is given up
 };
 
 /// The process-wide HTTP client (libcurl's multi interface). Main thread only.

@@ -232,8 +232,8 @@ class Joint : public Component {
     Joint();
     ~Joint() override;
 
-    ObjectRef connected;       // the other body's object (it carries the Rigidbody)
-    Vec3 anchor{0.0f};         // the shared point, this object's space
+    ObjectRef connected;          // the other body's object (it carries the Rigidbody)
+    Vec3 anchor{0.0f};            // the shared point, this object's space
     Vec3 axis{0.0f, 1.0f, 0.0f};  // the twist axis, this object's space
     float swing_limit = 45.0f;    // degrees
     float twist_limit = 20.0f;    // degrees

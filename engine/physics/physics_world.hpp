@@ -54,7 +54,7 @@ struct Entry {
     bool trigger = false;
     bool in_world = false;
     bool listens = false;  // a component on a collider's object listens for solid contacts
-    int query_group = 0;  // layer bits of the collider(s)
+    int query_group = 0;   // layer bits of the collider(s)
     int query_flags = 0;
     Id object_id = 0;           // the object owning the entry
     BodySlot* owner = nullptr;  // the body a trigger entry's collider is attached to, if any
@@ -83,8 +83,8 @@ struct ShapeData {
     std::vector<float> heights;
     std::unique_ptr<btTriangleIndexVertexArray> mesh;
     std::unique_ptr<KeptBvh, KeptBvh::Free> kept_bvh;  // the tree of a mesh, when read back
-    std::unique_ptr<btCollisionShape> shape;          // nullptr when the data makes no shape
-    btTransform offset = btTransform::getIdentity();  // shape frame in the object's frame
+    std::unique_ptr<btCollisionShape> shape;           // nullptr when the data makes no shape
+    btTransform offset = btTransform::getIdentity();   // shape frame in the object's frame
     ShapeKey key;
 };
 

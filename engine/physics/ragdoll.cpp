@@ -147,7 +147,8 @@ bool RagdollRig::limp() const {
     if (!awake_) return false;
     for (const ObjectRef& bone : bones_)
         if (Object* o = bone.get())
-            if (auto* body = o->get_component<Rigidbody>(); body && body->enabled() && !body->is_kinematic)
+            if (auto* body = o->get_component<Rigidbody>();
+                body && body->enabled() && !body->is_kinematic)
                 return true;
     return false;
 }
@@ -158,7 +159,8 @@ void RagdollRig::on_fixed_update() {
     float fastest = 0.0f;
     for (const ObjectRef& bone : bones_)
         if (Object* o = bone.get())
-            if (auto* body = o->get_component<Rigidbody>(); body && body->enabled() && !body->is_kinematic) {
+            if (auto* body = o->get_component<Rigidbody>();
+                body && body->enabled() && !body->is_kinematic) {
                 dynamic = true;
                 fastest = std::max(fastest, glm::length(body->velocity()));
             }
@@ -173,7 +175,8 @@ void RagdollRig::on_fixed_update() {
     still_for_ = fastest < rest_speed ? still_for_ + dt : 0.0f;
     // A body takes a moment to start falling; it is not at rest before it has.
     constexpr float kLeastSeconds = 1.0f;
-    if ((limp_for_ >= kLeastSeconds && still_for_ >= rest_seconds) || limp_for_ >= max_seconds) settle();
+    if ((limp_for_ >= kLeastSeconds && still_for_ >= rest_seconds) || limp_for_ >= max_seconds)
+        settle();
 }
 
 void RagdollRig::settle() {

@@ -301,8 +301,8 @@ void PhysicsWorld::remove_joint(Joint& j) {
     if (!s) return;
     release(*s);
     j.slot_ = nullptr;
-    joints_.erase(std::find_if(joints_.begin(), joints_.end(),
-                               [s](const auto& p) { return p.get() == s; }));
+    joints_.erase(
+        std::find_if(joints_.begin(), joints_.end(), [s](const auto& p) { return p.get() == s; }));
 }
 
 void PhysicsWorld::release(physics_detail::JointSlot& j) {
@@ -850,8 +850,10 @@ void PhysicsWorld::sync_joints() {
         if (j.has_rest_)
             a_in_b = pose(j.rest_position_ * ob.lossy_scale(), j.rest_rotation_);
         else
-            a_in_b = pose(ob.position(), ob.rotation()).inverse() * pose(oa.position(), oa.rotation());
-        auto c = std::make_unique<btConeTwistConstraint>(*sa->body(), *sb->body(), frame_a, a_in_b * frame_a);
+            a_in_b =
+                pose(ob.position(), ob.rotation()).inverse() * pose(oa.position(), oa.rotation());
+        auto c = std::make_unique<btConeTwistConstraint>(*sa->body(), *sb->body(), frame_a,
+                                                         a_in_b * frame_a);
         const float swing = glm::radians(std::clamp(j.swing_limit, 0.0f, 175.0f));
         const float twist = glm::radians(std::clamp(j.twist_limit, 0.0f, 175.0f));
         c->setLimit(swing, swing, twist);

@@ -43,8 +43,10 @@ void Animator::set_trigger(std::string_view name) {
 }
 void Animator::reset_trigger(std::string_view name) {
     auto it = triggers_.find(name);
-    if (it != triggers_.end()) it->second.raised = false;
-    else triggers_.emplace(std::string(name), Trigger{false, -1e9f});
+    if (it != triggers_.end())
+        it->second.raised = false;
+    else
+        triggers_.emplace(std::string(name), Trigger{false, -1e9f});
 }
 
 bool Animator::get_trigger(std::string_view name) const {

@@ -99,13 +99,15 @@ void PoseBuilder::plant(int body, const std::vector<Leg>& legs, const std::vecto
         float drop = 0.0f;
         for (std::size_t i = 0; i < legs.size() && i < targets.size(); ++i) {
             const Leg& leg = legs[i];
-            const float reach = (skeleton_.bone(leg.upper).length + skeleton_.bone(leg.lower).length) * 0.985f;
+            const float reach =
+                (skeleton_.bone(leg.upper).length + skeleton_.bone(leg.lower).length) * 0.985f;
             const Vec3 hip = head(leg.upper);
             const Vec3 to = targets[i] - hip;
             if (glm::length(to) <= reach) continue;
             const float across = glm::length(Vec2(to.x, to.z));
             if (across >= reach) continue;  // no sinking brings that in reach
-            drop = std::max(drop, hip.y - (targets[i].y + std::sqrt(reach * reach - across * across)));
+            drop =
+                std::max(drop, hip.y - (targets[i].y + std::sqrt(reach * reach - across * across)));
         }
         if (drop <= 1e-4f) break;
         shift(body, Vec3(0.0f, -drop, 0.0f));
@@ -144,8 +146,9 @@ Clip Rig::make_clip(std::string name, float length, bool loop, int frames, float
     c.cycle_length = cycle_length;
     frames = std::max(frames, 1);
     for (int k = 0; k < frames; ++k) {
-        const float phase = loop ? static_cast<float>(k) / static_cast<float>(frames)
-                                 : (frames > 1 ? static_cast<float>(k) / static_cast<float>(frames - 1) : 0.0f);
+        const float phase =
+            loop ? static_cast<float>(k) / static_cast<float>(frames)
+                 : (frames > 1 ? static_cast<float>(k) / static_cast<float>(frames - 1) : 0.0f);
         PoseBuilder b(skeleton_);
         fn(phase, b);
         c.frames.push_back(b.pose());
@@ -193,7 +196,8 @@ void Rig::follow_ground(const PoseInput& in, Pose& out) const {
 
 PoseInput pose_input_of(const Object& o, std::string_view role) {
     PoseInput in;
-    for (const Object* p = &o; p && !in.animator; p = p->parent()) in.animator = p->get_component<Animator>();
+    for (const Object* p = &o; p && !in.animator; p = p->parent())
+        in.animator = p->get_component<Animator>();
     in.time = static_cast<float>(runtime().time());
     in.role = role;
     // The variety of the body that carries the animator, so that a body's parts agree.
@@ -213,8 +217,8 @@ std::vector<Mat4> posed_bones(const Rig& rig, const PoseInput& in) {
 // --- the registry -------------------------------------------------------------------------------
 
 const std::vector<std::string>& rig_kinds() {
-    static const std::vector<std::string> kinds{"deer", "human", "jeep", "truck",
-                                                "tank", "helicopter", "jet", "turret"};
+    static const std::vector<std::string> kinds{"deer", "human",      "jeep", "truck",
+                                                "tank", "helicopter", "jet",  "turret"};
     return kinds;
 }
 

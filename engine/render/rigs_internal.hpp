@@ -65,7 +65,8 @@ inline float fade_in(const Animator& a, float seconds) {
 }
 
 /// A bone mask: 1 for the named bones (their index in skeleton), 0 elsewhere.
-inline std::vector<float> mask_of(const Skeleton& s, std::initializer_list<std::pair<const char*, float>> bones) {
+inline std::vector<float> mask_of(const Skeleton& s,
+                                  std::initializer_list<std::pair<const char*, float>> bones) {
     std::vector<float> m(s.size(), 0.0f);
     for (const auto& [name, w] : bones) {
         const int i = s.find(name);

@@ -12,7 +12,8 @@ Quat bone_basis(Vec3 head, Vec3 tail) {
     const float len = glm::length(y);
     y = len > 1e-6f ? y / len : Vec3(0.0f, 1.0f, 0.0f);
     // +x as near the model's +x as the bone allows; a bone along x takes the model's -z side.
-    Vec3 ref = std::abs(y.x) < 0.9f ? Vec3(1.0f, 0.0f, 0.0f) : Vec3(0.0f, 0.0f, y.x > 0 ? 1.0f : -1.0f);
+    Vec3 ref =
+        std::abs(y.x) < 0.9f ? Vec3(1.0f, 0.0f, 0.0f) : Vec3(0.0f, 0.0f, y.x > 0 ? 1.0f : -1.0f);
     Vec3 x = glm::normalize(ref - y * glm::dot(ref, y));
     const Vec3 z = glm::cross(x, y);
     return glm::quat_cast(glm::mat3(x, y, z));
@@ -20,7 +21,8 @@ Quat bone_basis(Vec3 head, Vec3 tail) {
 
 Skeleton::Skeleton(std::string name, const std::vector<BoneDef>& defs) : name_(std::move(name)) {
     for (const BoneDef& d : defs) {
-        if (find(d.name) >= 0) throw std::invalid_argument("skeleton " + name_ + ": bone " + d.name + " twice");
+        if (find(d.name) >= 0)
+            throw std::invalid_argument("skeleton " + name_ + ": bone " + d.name + " twice");
         Bone b;
         b.def = d;
         if (d.parent.empty()) {
@@ -90,7 +92,8 @@ BoneTransform mix(const BoneTransform& a, const BoneTransform& b, float t) {
     Quat qb = b.rotation;
     if (glm::dot(a.rotation, qb) < 0.0f) qb = -qb;
     const Quat q(a.rotation.w + (qb.w - a.rotation.w) * t, a.rotation.x + (qb.x - a.rotation.x) * t,
-                 a.rotation.y + (qb.y - a.rotation.y) * t, a.rotation.z + (qb.z - a.rotation.z) * t);
+                 a.rotation.y + (qb.y - a.rotation.y) * t,
+                 a.rotation.z + (qb.z - a.rotation.z) * t);
     return {glm::normalize(q), a.translation + (b.translation - a.translation) * t};
 }
 
@@ -121,7 +124,8 @@ void Clip::sample(float t, Pose& out) const {
     const float k = std::clamp(f - (loop ? std::floor(f) : static_cast<float>(i0)), 0.0f, 1.0f);
     const Pose& a = frames[i0];
     const Pose& b = frames[i1];
-    for (std::size_t j = 0; j < out.size() && j < a.size() && j < b.size(); ++j) out[j] = mix(a[j], b[j], k);
+    for (std::size_t j = 0; j < out.size() && j < a.size() && j < b.size(); ++j)
+        out[j] = mix(a[j], b[j], k);
 }
 
 void PoseMixer::add(const Pose& p, float w, const std::vector<float>* mask) {

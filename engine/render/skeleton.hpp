@@ -18,30 +18,30 @@ namespace engine {
 /// behaves as a ragdoll.
 struct BoneDef {
     std::string name;
-    std::string parent;      // empty for the root bone (the first one)
-    Vec3 head{0.0f};         // the joint, model space at rest
+    std::string parent;           // empty for the root bone (the first one)
+    Vec3 head{0.0f};              // the joint, model space at rest
     Vec3 tail{0.0f, 0.1f, 0.0f};  // where the bone ends, model space at rest
-    float radius = 0.08f;    // thickness of the body round the bone (ragdoll capsule), metres
-    float swing = 35.0f;     // ragdoll joint: how far the bone swings off its rest direction, degrees
-    float twist = 20.0f;     // ragdoll joint: how far it twists about itself, degrees
-    float mass = 1.0f;       // share of the body's mass (relative to the other bones)
-    bool ragdoll = true;     // false: no body of its own; it stays fixed to its parent bone
+    float radius = 0.08f;         // thickness of the body round the bone (ragdoll capsule), metres
+    float swing = 35.0f;  // ragdoll joint: how far the bone swings off its rest direction, degrees
+    float twist = 20.0f;  // ragdoll joint: how far it twists about itself, degrees
+    float mass = 1.0f;    // share of the body's mass (relative to the other bones)
+    bool ragdoll = true;  // false: no body of its own; it stays fixed to its parent bone
 };
 
 struct Bone {
     BoneDef def;
-    int parent = -1;       // index, -1 for the root
-    float length = 0.0f;   // head to tail, metres
-    Vec3 offset{0.0f};     // head in the parent's bone space (the root's: model space)
+    int parent = -1;                    // index, -1 for the root
+    float length = 0.0f;                // head to tail, metres
+    Vec3 offset{0.0f};                  // head in the parent's bone space (the root's: model space)
     Quat rest{1.0f, 0.0f, 0.0f, 0.0f};  // rest rotation in the parent's bone space
-    Mat4 bind{1.0f};       // bone space to model space at rest
+    Mat4 bind{1.0f};                    // bone space to model space at rest
     Mat4 inverse_bind{1.0f};
 };
 
 /// A pose of one bone, relative to its rest placement.
 struct BoneTransform {
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // applied in the bone's own space
-    Vec3 translation{0.0f};                  // added to the head's offset, parent's bone space
+    Vec3 translation{0.0f};                 // added to the head's offset, parent's bone space
 };
 
 /// One transform per bone, in the skeleton's order.
@@ -97,7 +97,8 @@ struct Clip {
 /// Blends poses: out = a weighted mix (normalised rotation and translation averages).
 class PoseMixer {
   public:
-    explicit PoseMixer(std::size_t bones) : rot_(bones, Vec4(0.0f)), tr_(bones, Vec3(0.0f)), w_(bones, 0.0f) {}
+    explicit PoseMixer(std::size_t bones)
+        : rot_(bones, Vec4(0.0f)), tr_(bones, Vec3(0.0f)), w_(bones, 0.0f) {}
     /// Adds p with weight w (only the bones where mask is above 0, scaled by it, when given).
     void add(const Pose& p, float w, const std::vector<float>* mask = nullptr);
     /// The mix; bones nothing was added to keep their rest placement.

@@ -267,8 +267,8 @@ Check check_file(sqlite3* db, Opened& o, Shape& shape) {
         return {OpenFault::NotAStore, "unexpected schema"};
     }
     if (shape == Shape::Newer) {
-        return {OpenFault::Newer, "written by a newer version of the game (schema " +
-                                      std::to_string(version) + ")"};
+        return {OpenFault::Newer,
+                "written by a newer version of the game (schema " + std::to_string(version) + ")"};
     }
     return {};
 }
@@ -313,9 +313,9 @@ Opened open_checked(const std::string& path) {
     }
     const std::string init =
         shape == Shape::Fresh
-            ? std::string("BEGIN IMMEDIATE; ") + kCreateSchema + "; PRAGMA application_id = " +
-                  std::to_string(kApplicationId) + "; PRAGMA user_version = " +
-                  std::to_string(kSchemaVersion) + "; COMMIT"
+            ? std::string("BEGIN IMMEDIATE; ") + kCreateSchema +
+                  "; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                  "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT"
             : "PRAGMA user_version = " + std::to_string(kSchemaVersion);
     if ((rc = sqlite3_exec(db, init.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
         // The cause first: a rollback would put its own message in the connection's place.

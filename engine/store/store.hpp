@@ -11,7 +11,7 @@
 namespace engine {
 
 class Store {
-public:
+  public:
     virtual ~Store() = default;
 
     /// Integer under key, or def when the key holds no integer.

@@ -17,8 +17,10 @@ namespace {
 
 TerrainMaterial material_named(const Data& d) {
     static const std::pair<const char*, TerrainMaterial> names[] = {
-        {"grass", TerrainMaterial::Grass}, {"meadow", TerrainMaterial::Meadow},
-        {"dirt", TerrainMaterial::Dirt},   {"rock", TerrainMaterial::Rock},
+        {"grass", TerrainMaterial::Grass},
+        {"meadow", TerrainMaterial::Meadow},
+        {"dirt", TerrainMaterial::Dirt},
+        {"rock", TerrainMaterial::Rock},
         {"snow", TerrainMaterial::Snow}};
     for (const auto& [n, m] : names)
         if (d.is_scalar() && d.scalar == n) return m;
@@ -77,7 +79,8 @@ ScatterRecipe read_scatter_recipe(const Data& d, const std::string& name) {
         s.kind = value_or<std::string>(l, "kind", "");
         if (s.kind.empty()) l.fail("a layer needs a kind");
         s.density = value_or(l, "density", s.density);
-        if (!(s.density > 0.0f) || s.density > 20000.0f) l.find("density")->fail("density must be 0..20000 a hectare");
+        if (!(s.density > 0.0f) || s.density > 20000.0f)
+            l.find("density")->fail("density must be 0..20000 a hectare");
         s.cluster = std::max(value_or(l, "cluster", s.cluster), 1.0f);
         s.cover = std::clamp(value_or(l, "cover", s.cover), 0.0f, 1.0f);
         s.scale = value_or(l, "scale", s.scale);
@@ -101,9 +104,10 @@ ScatterRecipe read_scatter_recipe(const Data& d, const std::string& name) {
 }
 
 ScatterRecipeRef load_scatter_recipe(std::string_view name) {
-    static RecipeCache<ScatterRecipe> cache("scenery", "scenery", [](const Data& d, const std::string& n) {
-        return std::make_shared<ScatterRecipe>(read_scatter_recipe(d, n));
-    });
+    static RecipeCache<ScatterRecipe> cache(
+        "scenery", "scenery", [](const Data& d, const std::string& n) {
+            return std::make_shared<ScatterRecipe>(read_scatter_recipe(d, n));
+        });
     return cache.load(name);
 }
 
@@ -130,7 +134,8 @@ bool kept_clear(const ScatterRecipe& r, Vec2 p) {
     for (const KeepClear& k : r.keep_clear) {
         switch (k.shape) {
             case KeepClear::Shape::Rect:
-                if (p.x >= k.rect.x && p.x <= k.rect.z && p.y >= k.rect.y && p.y <= k.rect.w) return true;
+                if (p.x >= k.rect.x && p.x <= k.rect.z && p.y >= k.rect.y && p.y <= k.rect.w)
+                    return true;
                 break;
             case KeepClear::Shape::Line:
                 if (distance_to_line(p, k.line).first < k.width * 0.5f) return true;
@@ -145,8 +150,8 @@ bool kept_clear(const ScatterRecipe& r, Vec2 p) {
 
 }  // namespace
 
-std::vector<ScatterInstance> place_scatter(const ScatterRecipe& r, const Terrain& ground, Vec3 centre,
-                                           float density, bool colliders_only) {
+std::vector<ScatterInstance> place_scatter(const ScatterRecipe& r, const Terrain& ground,
+                                           Vec3 centre, float density, bool colliders_only) {
     std::vector<ScatterInstance> out;
     if (density <= 0.0f) return out;
     for (std::size_t li = 0; li < r.layers.size(); ++li) {
@@ -154,18 +159,24 @@ std::vector<ScatterInstance> place_scatter(const ScatterRecipe& r, const Terrain
         if (colliders_only && l.collider == ScatterLayer::Collider::None) continue;
         // One candidate in each cell of a grid as fine as the density asks for.
         const float spacing = 100.0f / std::sqrt(l.density * density);
-        const int nx = static_cast<int>(r.area.x / spacing), nz = static_cast<int>(r.area.y / spacing);
-        const std::uint32_t seed = static_cast<std::uint32_t>(r.seed) * 7919u + static_cast<std::uint32_t>(li) * 104729u;
+        const int nx = static_cast<int>(r.area.x / spacing),
+                  nz = static_cast<int>(r.area.y / spacing);
+        const std::uint32_t seed =
+            static_cast<std::uint32_t>(r.seed) * 7919u + static_cast<std::uint32_t>(li) * 104729u;
         for (int j = 0; j < nz; ++j)
             for (int i = 0; i < nx; ++i) {
                 const auto ui = static_cast<std::uint32_t>(i), uj = static_cast<std::uint32_t>(j);
-                const Vec2 local(-r.area.x * 0.5f + (static_cast<float>(i) + hash01(ui, uj, seed)) * spacing,
-                                 -r.area.y * 0.5f + (static_cast<float>(j) + hash01(ui, uj, seed + 1)) * spacing);
+                const Vec2 local(
+                    -r.area.x * 0.5f + (static_cast<float>(i) + hash01(ui, uj, seed)) * spacing,
+                    -r.area.y * 0.5f +
+                        (static_cast<float>(j) + hash01(ui, uj, seed + 1)) * spacing);
                 // Patches: where the slow noise stands above the share the layer leaves bare.
-                const float patch = 0.5f + 0.5f * ground_noise(local.x / l.cluster + 0.31f, local.y / l.cluster - 0.17f, seed);
+                const float patch = 0.5f + 0.5f * ground_noise(local.x / l.cluster + 0.31f,
+                                                               local.y / l.cluster - 0.17f, seed);
                 if (patch < 1.0f - l.cover) continue;
                 // Thinner toward a patch's edge.
-                if (hash01(ui, uj, seed + 2) > std::min(1.0f, (patch - (1.0f - l.cover)) * 6.0f)) continue;
+                if (hash01(ui, uj, seed + 2) > std::min(1.0f, (patch - (1.0f - l.cover)) * 6.0f))
+                    continue;
                 if (kept_clear(r, local)) continue;
                 const Vec3 world(centre.x + local.x, 0.0f, centre.z + local.y);
                 if (!ground.covers(world)) continue;
@@ -210,17 +221,20 @@ void add_obstacle(const ScatterInstance& s, ScatterLayer::Collider kind, Vec3 or
             const int a = base + 2 * k, b = base + 2 * ((k + 1) % 6);
             idx.insert(idx.end(), {a, b, a + 1, b, b + 1, a + 1});
         }
-        for (int k = 1; k + 1 < 6; ++k) idx.insert(idx.end(), {base + 1, base + 2 * k + 1, base + 2 * k + 3});
+        for (int k = 1; k + 1 < 6; ++k)
+            idx.insert(idx.end(), {base + 1, base + 2 * k + 1, base + 2 * k + 3});
         return;
     }
     const Vec3 half = Vec3(0.8f, 0.55f, 0.65f) * s.scale;
     const float c = std::cos(a0), sn = std::sin(a0);
     for (int k = 0; k < 8; ++k) {
-        const Vec3 q((k & 1 ? 1.0f : -1.0f) * half.x, (k & 2 ? 2.0f * half.y : -0.2f), (k & 4 ? 1.0f : -1.0f) * half.z);
+        const Vec3 q((k & 1 ? 1.0f : -1.0f) * half.x, (k & 2 ? 2.0f * half.y : -0.2f),
+                     (k & 4 ? 1.0f : -1.0f) * half.z);
         v.push_back(s.position - origin + Vec3(q.x * c - q.z * sn, q.y, q.x * sn + q.z * c));
     }
-    static const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                                     {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    static const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6},
+                                     {0, 1, 4}, {1, 5, 4}, {2, 6, 3}, {3, 6, 7},
+                                     {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
     for (const auto& f : faces) idx.insert(idx.end(), {base + f[0], base + f[1], base + f[2]});
 }
 
@@ -237,7 +251,8 @@ void Scatter::on_create() {
     std::vector<Vec3> vertices;
     std::vector<int> indices;
     for (const ScatterInstance& s : obstacles_)
-        add_obstacle(s, recipe->layers[static_cast<std::size_t>(s.layer)].collider, centre, vertices, indices);
+        add_obstacle(s, recipe->layers[static_cast<std::size_t>(s.layer)].collider, centre,
+                     vertices, indices);
     holder.add_component<MeshCollider>()->set_mesh(std::move(vertices), std::move(indices));
 }
 

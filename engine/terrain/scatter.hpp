@@ -60,10 +60,10 @@ using ScatterRecipeRef = std::shared_ptr<const ScatterRecipe>;
 /// One piece of scenery, in world space.
 struct ScatterInstance {
     Vec3 position{0.0f};
-    float yaw = 0.0f;    // degrees
+    float yaw = 0.0f;  // degrees
     float scale = 1.0f;
-    int layer = 0;       // index into the recipe's layers
-    float tint = 0.5f;   // 0..1, a per-instance colour variation
+    int layer = 0;      // index into the recipe's layers
+    float tint = 0.5f;  // 0..1, a per-instance colour variation
 };
 
 ScatterRecipe read_scatter_recipe(const Data& d, const std::string& name);

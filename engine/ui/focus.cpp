@@ -52,8 +52,9 @@ std::vector<Button*> focusable_buttons(const UiLayout& layout, int min_layer) {
     }
     // Reading order: rows by their top, a button joining the row whose first button's middle
     // it shares within half the smaller height; each row left to right.
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Entry& a, const Entry& b) { return centre(a.rect).y < centre(b.rect).y; });
+    std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+        return centre(a.rect).y < centre(b.rect).y;
+    });
     std::vector<std::vector<Entry>> rows;
     for (const Entry& e : found) {
         if (!rows.empty()) {
@@ -94,10 +95,11 @@ Button* focus_neighbour(const UiLayout& layout, const std::vector<Button*>& cand
         if (glm::dot(d, dir) < 1.0f) continue;  // not that way
         // How far the two are apart, edge to edge: along the move, and across it; the middles'
         // offset across breaks ties.
-        const float ahead = std::max(0.0f, direction == FocusDirection::Right  ? r->x - (a->x + a->z)
-                                           : direction == FocusDirection::Left ? a->x - (r->x + r->z)
-                                           : direction == FocusDirection::Down ? r->y - (a->y + a->w)
-                                                                                : a->y - (r->y + r->w));
+        const float ahead =
+            std::max(0.0f, direction == FocusDirection::Right  ? r->x - (a->x + a->z)
+                           : direction == FocusDirection::Left ? a->x - (r->x + r->z)
+                           : direction == FocusDirection::Down ? r->y - (a->y + a->w)
+                                                               : a->y - (r->y + r->w));
         const float apart = vertical ? gap(a->x, a->x + a->z, r->x, r->x + r->z)
                                      : gap(a->y, a->y + a->w, r->y, r->y + r->w);
         const float across = std::abs(vertical ? d.x : d.y);

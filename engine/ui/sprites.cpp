@@ -72,7 +72,6 @@ std::shared_ptr<Sprite> Sprite::create(TextureRef texture, Vec4 rect, Vec2 pivot
 
 namespace {
 
-
 void check_keys(const Data& d, std::initializer_list<const char*> keys) {
     if (!d.is_map()) d.fail("expected a map");
     for (auto& [k, v] : d.entries) {
@@ -172,13 +171,17 @@ SpriteRef make_sprite_from_recipe(const Data& recipe, const std::string& name) {
     return sprite;
 }
 
-SpriteRef load_sprite(std::string_view name) { return sprites().load(name); }
+SpriteRef load_sprite(std::string_view name) {
+    return sprites().load(name);
+}
 
 void register_sprite(const std::string& name, SpriteRef sprite) {
     sprites().put(name, std::move(sprite));
 }
 
-void clear_sprite_cache() { sprites().clear(); }
+void clear_sprite_cache() {
+    sprites().clear();
+}
 
 void Codec<SpriteRef>::read(const Data& d, SpriteRef& v, LoadContext&) {
     read_recipe_ref(d, v, "expected a sprite name", load_sprite);

@@ -62,9 +62,11 @@ class Builder {
     static BindFn blend(int a, int b, Vec3 p0, Vec3 p1) {
         return [a, b, p0, p1](Vec3 p) {
             const Vec3 d = p1 - p0;
-            const float t = std::clamp(glm::dot(p - p0, d) / std::max(glm::dot(d, d), 1e-8f), 0.0f, 1.0f);
-            return Binding{glm::u8vec4(static_cast<unsigned char>(a), static_cast<unsigned char>(b), 0, 0),
-                           Vec4(1.0f - t, t, 0.0f, 0.0f)};
+            const float t =
+                std::clamp(glm::dot(p - p0, d) / std::max(glm::dot(d, d), 1e-8f), 0.0f, 1.0f);
+            return Binding{
+                glm::u8vec4(static_cast<unsigned char>(a), static_cast<unsigned char>(b), 0, 0),
+                Vec4(1.0f - t, t, 0.0f, 0.0f)};
         };
     }
 

@@ -25,11 +25,11 @@ using engine::Vec4;
 
 const std::vector<std::string>& mesh_kinds() {
     static const std::vector<std::string> kinds{
-        "conifer", "broadleaf", "dead_tree", "bush",
-        "terrain", "tree",   "rock",  "building",   "deer", "soldier", "prisoner",
-        "hunter",  "vehicle", "jeep", "truck",      "tank", "helicopter", "jet",
-        "turret",  "barrel", "fuel_tank", "checkpoint", "bullet", "stand", "fence",
-        "rail_fence", "cabin", "barracks", "watchtower"};
+        "conifer", "broadleaf",  "dead_tree", "bush",       "terrain",    "tree",
+        "rock",    "building",   "deer",      "soldier",    "prisoner",   "hunter",
+        "vehicle", "jeep",       "truck",     "tank",       "helicopter", "jet",
+        "turret",  "barrel",     "fuel_tank", "checkpoint", "bullet",     "stand",
+        "fence",   "rail_fence", "cabin",     "barracks",   "watchtower"};
     return kinds;
 }
 
@@ -40,11 +40,11 @@ std::string kind_from_name(std::string_view name) {
     // Words that scenes use for the things the kinds show, besides the kinds' own names.
     static const std::vector<std::pair<std::string, std::string>> words = [] {
         std::vector<std::pair<std::string, std::string>> w{
-            {"player", "hunter"},  {"guard", "soldier"},     {"hostage", "prisoner"},
-            {"enemy", "soldier"},  {"house", "building"},    {"hut", "building"},
-            {"pine", "tree"},      {"stone", "rock"},        {"flag", "checkpoint"},
+            {"player", "hunter"},   {"guard", "soldier"},      {"hostage", "prisoner"},
+            {"enemy", "soldier"},   {"house", "building"},     {"hut", "building"},
+            {"pine", "tree"},       {"stone", "rock"},         {"flag", "checkpoint"},
             {"heli", "helicopter"}, {"fueltank", "fuel_tank"}, {"fuel_tank", "fuel_tank"},
-            {"drum", "barrel"},    {"stag", "deer"},         {"doe", "deer"}};
+            {"drum", "barrel"},     {"stag", "deer"},          {"doe", "deer"}};
         for (const std::string& k : mesh_kinds()) w.emplace_back(k, k);
         return w;
     }();
@@ -181,7 +181,8 @@ void conifer(Builder& b, const MeshRecipe& r) {
         const float f = static_cast<float>(i) / tiers;
         const float y0 = h * (0.18f + 0.16f * static_cast<float>(i));
         const float radius = (2.4f - 1.9f * f) * (0.85f + 0.3f * t);
-        const Vec4 c = glm::mix(Vec4(0.08f, 0.2f, 0.1f, 1), Vec4(0.14f, 0.3f, 0.14f, 1), f + 0.2f * hash2(r.seed, i, 2));
+        const Vec4 c = glm::mix(Vec4(0.08f, 0.2f, 0.1f, 1), Vec4(0.14f, 0.3f, 0.14f, 1),
+                                f + 0.2f * hash2(r.seed, i, 2));
         b.cylinder(Mat4(1.0f), y0, y0 + h * 0.3f, radius, 0.0f, 7, c);
     }
 }
@@ -193,9 +194,11 @@ void broadleaf(Builder& b, const MeshRecipe& r) {
     // A crown of a few rough lumps.
     for (int i = 0; i < 4; ++i) {
         const float a = 6.2831853f * (static_cast<float>(i) / 4.0f + 0.3f * t);
-        const Vec3 at(std::cos(a) * 1.3f, h * (0.62f + 0.1f * hash2(r.seed, i, 9)), std::sin(a) * 1.3f);
+        const Vec3 at(std::cos(a) * 1.3f, h * (0.62f + 0.1f * hash2(r.seed, i, 9)),
+                      std::sin(a) * 1.3f);
         const float size = 2.0f + 0.8f * hash2(r.seed, i, 4);
-        const Vec4 c = glm::mix(Vec4(0.16f, 0.3f, 0.09f, 1), Vec4(0.28f, 0.4f, 0.12f, 1), hash2(r.seed, i, 6));
+        const Vec4 c =
+            glm::mix(Vec4(0.16f, 0.3f, 0.09f, 1), Vec4(0.28f, 0.4f, 0.12f, 1), hash2(r.seed, i, 6));
         b.lump(translate(at) * scale(Vec3(size, size * 0.8f, size)), 3, 6, 0.25f,
                static_cast<unsigned>(r.seed * 31 + i), c);
     }
@@ -211,14 +214,15 @@ void dead_tree(Builder& b, const MeshRecipe& r) {
     for (int i = 0; i < 4; ++i) {
         const float y = h * (0.45f + 0.12f * static_cast<float>(i));
         const float yaw = 90.0f * static_cast<float>(i) + 40.0f * t;
-        b.cylinder(translate(Vec3(0, y, 0)) * glm::rotate(Mat4(1.0f), glm::radians(yaw), Vec3(0, 1, 0)) *
-                       rotate_z(55.0f),
+        b.cylinder(translate(Vec3(0, y, 0)) *
+                       glm::rotate(Mat4(1.0f), glm::radians(yaw), Vec3(0, 1, 0)) * rotate_z(55.0f),
                    0.0f, 2.2f - 0.3f * static_cast<float>(i), 0.09f, 0.02f, 4, grey * 0.9f);
     }
 }
 
 void bush(Builder& b, const MeshRecipe& r) {
-    const Vec4 c = glm::mix(Vec4(0.14f, 0.26f, 0.08f, 1), Vec4(0.24f, 0.34f, 0.1f, 1), hash2(r.seed, 3, 3));
+    const Vec4 c =
+        glm::mix(Vec4(0.14f, 0.26f, 0.08f, 1), Vec4(0.24f, 0.34f, 0.1f, 1), hash2(r.seed, 3, 3));
     b.lump(translate(Vec3(0, 0.45f, 0)) * scale(Vec3(1.1f, 0.7f, 1.0f)), 3, 6, 0.3f,
            static_cast<unsigned>(r.seed * 13 + 5), c);
     b.lump(translate(Vec3(0.5f, 0.35f, 0.3f)) * scale(Vec3(0.6f, 0.5f, 0.6f)), 2, 5, 0.3f,
@@ -268,7 +272,8 @@ void beam(Builder& b, Vec3 a, Vec3 c, float thick, Vec4 color) {
     const float length = glm::length(d);
     if (length <= 0.0f) return;
     const Vec3 y = d / length;
-    const Vec3 x = glm::normalize(glm::cross(y, std::abs(y.z) < 0.9f ? Vec3(0, 0, 1) : Vec3(1, 0, 0)));
+    const Vec3 x =
+        glm::normalize(glm::cross(y, std::abs(y.z) < 0.9f ? Vec3(0, 0, 1) : Vec3(1, 0, 0)));
     const Vec3 z = glm::cross(x, y);
     const Mat4 m(Vec4(x, 0), Vec4(y, 0), Vec4(z, 0), Vec4(a, 1));
     b.box(m, Vec3(-thick, 0, -thick), Vec3(thick, length, thick), color);
@@ -281,8 +286,9 @@ void stand(Builder& b, const MeshRecipe&) {
     const Vec4 timber{0.52f, 0.38f, 0.24f, 1.0f}, planks{0.6f, 0.46f, 0.3f, 1.0f};
     const float deck = 5.95f, half = 1.5f, leg = 1.3f;
     for (float x : {-leg, leg})
-        for (float z : {-leg, leg}) b.box(Mat4(1.0f), Vec3(x - 0.09f, 0, z - 0.09f),
-                                          Vec3(x + 0.09f, deck - 0.2f, z + 0.09f), timber);
+        for (float z : {-leg, leg})
+            b.box(Mat4(1.0f), Vec3(x - 0.09f, 0, z - 0.09f),
+                  Vec3(x + 0.09f, deck - 0.2f, z + 0.09f), timber);
     // Cross braces on the four sides, in two storeys.
     for (float y0 : {0.3f, 2.9f}) {
         const float y1 = y0 + 2.6f;
@@ -320,7 +326,8 @@ void stand(Builder& b, const MeshRecipe&) {
 /// +z to its left, the origin at a.
 Mat4 run_frame(Vec2 a, Vec2 c) {
     const Vec2 d = glm::normalize(c - a);
-    return Mat4(Vec4(d.x, 0, d.y, 0), Vec4(0, 1, 0, 0), Vec4(-d.y, 0, d.x, 0), Vec4(a.x, 0, a.y, 1));
+    return Mat4(Vec4(d.x, 0, d.y, 0), Vec4(0, 1, 0, 0), Vec4(-d.y, 0, d.x, 0),
+                Vec4(a.x, 0, a.y, 1));
 }
 
 /// A fence's line: the recipe's path, else a straight run of length along x, centred.
@@ -376,7 +383,8 @@ void rail_fence(Builder& b, const MeshRecipe& r) {
             const float x = len * static_cast<float>(i) / static_cast<float>(posts);
             const Vec4 c = wood * (0.85f + 0.2f * hash2(n++, 5, r.seed));
             if (i > 0 || k == 0)
-                b.box(m, Vec3(x - 0.07f, -0.3f, -0.07f), Vec3(x + 0.07f, 1.2f, 0.07f), Vec4(Vec3(c), 1));
+                b.box(m, Vec3(x - 0.07f, -0.3f, -0.07f), Vec3(x + 0.07f, 1.2f, 0.07f),
+                      Vec4(Vec3(c), 1));
             if (i == posts) break;
             const float next = len * static_cast<float>(i + 1) / static_cast<float>(posts);
             for (float y : {0.5f, 1.0f})
@@ -413,8 +421,8 @@ void roof_slope(Builder& b, float side, float width, float ridge_y, float reach,
 /// A window in the wall facing out along +z of frame m, its middle at (x, y): a light frame,
 /// dark panes and a cross of glazing bars.
 void window(Builder& b, const Mat4& m, float x, float y, float w, float h, Vec4 frame, Vec4 glass) {
-    b.box(m, Vec3(x - w * 0.5f - 0.08f, y - h * 0.5f - 0.08f, 0), Vec3(x + w * 0.5f + 0.08f, y + h * 0.5f + 0.08f, 0.05f),
-          frame);
+    b.box(m, Vec3(x - w * 0.5f - 0.08f, y - h * 0.5f - 0.08f, 0),
+          Vec3(x + w * 0.5f + 0.08f, y + h * 0.5f + 0.08f, 0.05f), frame);
     b.box(m, Vec3(x - w * 0.5f, y - h * 0.5f, 0), Vec3(x + w * 0.5f, y + h * 0.5f, 0.07f), glass);
     b.box(m, Vec3(x - 0.03f, y - h * 0.5f, 0), Vec3(x + 0.03f, y + h * 0.5f, 0.09f), frame);
     b.box(m, Vec3(x - w * 0.5f, y - 0.03f, 0), Vec3(x + w * 0.5f, y + 0.03f, 0.09f), frame);
@@ -422,10 +430,12 @@ void window(Builder& b, const Mat4& m, float x, float y, float w, float h, Vec4 
 
 /// A door in the wall facing out along +z of frame m, from y0 up: a frame, planks, a handle.
 void door(Builder& b, const Mat4& m, float x, float y0, float w, float h, Vec4 frame, Vec4 wood) {
-    b.box(m, Vec3(x - w * 0.5f - 0.1f, y0, 0), Vec3(x + w * 0.5f + 0.1f, y0 + h + 0.1f, 0.05f), frame);
+    b.box(m, Vec3(x - w * 0.5f - 0.1f, y0, 0), Vec3(x + w * 0.5f + 0.1f, y0 + h + 0.1f, 0.05f),
+          frame);
     b.box(m, Vec3(x - w * 0.5f, y0, 0), Vec3(x + w * 0.5f, y0 + h, 0.08f), wood);
     for (float t : {-0.25f, 0.25f})
-        b.box(m, Vec3(x + w * t - 0.01f, y0, 0), Vec3(x + w * t + 0.01f, y0 + h, 0.09f), wood * 0.75f);
+        b.box(m, Vec3(x + w * t - 0.01f, y0, 0), Vec3(x + w * t + 0.01f, y0 + h, 0.09f),
+              wood * 0.75f);
     b.box(m, Vec3(x + w * 0.32f, y0 + h * 0.48f, 0), Vec3(x + w * 0.4f, y0 + h * 0.53f, 0.12f),
           Vec4(0.15f, 0.15f, 0.15f, 1));
 }
@@ -459,7 +469,8 @@ void cabin(Builder& b, const MeshRecipe& r) {
     const float log_r = 0.14f, cross = 0.22f;  // how far the log ends reach past the corners
     // The whole cabin stays inside its footprint: the walls stand back by the crossing ends.
     const float wx = hx - cross, wz = hz - cross;
-    b.box(Mat4(1.0f), Vec3(-wx - 0.05f, 0, -wz - 0.05f), Vec3(wx + 0.05f, plinth, wz + 0.05f), stone);
+    b.box(Mat4(1.0f), Vec3(-wx - 0.05f, 0, -wz - 0.05f), Vec3(wx + 0.05f, plinth, wz + 0.05f),
+          stone);
     const int courses = std::max(3, static_cast<int>((wall - plinth) / (2.0f * log_r)));
     const float pitch = (wall - plinth) / static_cast<float>(courses);
     for (int i = 0; i < courses; ++i) {
@@ -467,10 +478,11 @@ void cabin(Builder& b, const MeshRecipe& r) {
         const Vec4 c = log * (0.88f + 0.24f * hash2(i, 3, r.seed));
         const Vec2 radius(pitch * 0.56f, log_r);
         for (float z : {-wz + log_r, wz - log_r})
-            b.tube(Mat4(1.0f), Vec3(-hx, y, z), Vec3(hx, y, z), radius, radius, 6, Vec4(Vec3(c), 1), Vec3(0, 1, 0));
-        for (float x : {-wx + log_r, wx - log_r})
-            b.tube(Mat4(1.0f), Vec3(x, y, -hz), Vec3(x, y, hz), radius, radius, 6, Vec4(Vec3(c * 0.95f), 1),
+            b.tube(Mat4(1.0f), Vec3(-hx, y, z), Vec3(hx, y, z), radius, radius, 6, Vec4(Vec3(c), 1),
                    Vec3(0, 1, 0));
+        for (float x : {-wx + log_r, wx - log_r})
+            b.tube(Mat4(1.0f), Vec3(x, y, -hz), Vec3(x, y, hz), radius, radius, 6,
+                   Vec4(Vec3(c * 0.95f), 1), Vec3(0, 1, 0));
     }
     // The roof: a ridge along x, steep, reaching out over the crossing log ends.
     const float rise = wz * 0.8f, top = wall + rise;
@@ -483,7 +495,8 @@ void cabin(Builder& b, const MeshRecipe& r) {
     // one part that stands out of the footprint).
     b.box(Mat4(1.0f), Vec3(wx - 0.1f, 0, -0.5f), Vec3(wx + 0.6f, wall, 0.5f), stone);
     b.box(Mat4(1.0f), Vec3(wx - 0.1f, wall, -0.32f), Vec3(wx + 0.42f, top + 0.7f, 0.32f), stone);
-    b.box(Mat4(1.0f), Vec3(wx - 0.15f, top + 0.7f, -0.38f), Vec3(wx + 0.47f, top + 0.85f, 0.38f), stone * 0.7f);
+    b.box(Mat4(1.0f), Vec3(wx - 0.15f, top + 0.7f, -0.38f), Vec3(wx + 0.47f, top + 0.85f, 0.38f),
+          stone * 0.7f);
     // The door and windows, on the logs' outer face.
     const float door_x = -wx * 0.35f;
     door(b, wall_frame(0, wx, wz), door_x, plinth, 0.9f, 1.9f, trim, planks);
@@ -505,7 +518,8 @@ void barracks(Builder& b, const MeshRecipe& r) {
     const float over = 0.35f;  // the roof's overhang, inside the footprint
     const float hx = f.x * 0.5f, hz = f.y * 0.5f, wx = hx - over, wz = hz - over;
     const float footing = 0.35f;
-    b.box(Mat4(1.0f), Vec3(-wx - 0.05f, 0, -wz - 0.05f), Vec3(wx + 0.05f, footing, wz + 0.05f), concrete);
+    b.box(Mat4(1.0f), Vec3(-wx - 0.05f, 0, -wz - 0.05f), Vec3(wx + 0.05f, footing, wz + 0.05f),
+          concrete);
     b.box(Mat4(1.0f), Vec3(-wx, footing, -wz), Vec3(wx, wall, wz), boards);
     for (int side = 0; side < 4; ++side) {
         const float along = side < 2 ? wx : wz;
@@ -516,7 +530,8 @@ void barracks(Builder& b, const MeshRecipe& r) {
     const float rise = wz * 0.35f, top = wall + rise;
     for (float side : {-1.0f, 1.0f}) roof_slope(b, side, f.x, top, hz, rise, wz, 0.06f, sheet, 24);
     for (float x : {-wx, wx})
-        b.triangle(Mat4(1.0f), Vec3(x, wall, -wz), Vec3(x, wall, wz), Vec3(x, top, 0), boards * 0.9f);
+        b.triangle(Mat4(1.0f), Vec3(x, wall, -wz), Vec3(x, wall, wz), Vec3(x, top, 0),
+                   boards * 0.9f);
     // The door in the middle of the front; windows in a row either side and at the back.
     door(b, wall_frame(0, wx, wz), 0.0f, footing, 1.0f, 2.0f, trim, wood);
     b.box(Mat4(1.0f), Vec3(-0.8f, 0, wz), Vec3(0.8f, footing * 0.5f, hz), concrete);
@@ -524,7 +539,8 @@ void barracks(Builder& b, const MeshRecipe& r) {
     std::vector<float> xs;
     const int per_side = static_cast<int>((wx - 0.9f) / 1.6f);
     for (int i = 0; i < per_side; ++i) {
-        const float x = 0.9f + (wx - 0.9f) * (static_cast<float>(i) + 0.5f) / static_cast<float>(per_side);
+        const float x =
+            0.9f + (wx - 0.9f) * (static_cast<float>(i) + 0.5f) / static_cast<float>(per_side);
         xs.insert(xs.end(), {-x, x});
     }
     for (float x : xs) window(b, wall_frame(0, wx, wz), x, 1.6f, 0.9f, 0.8f, trim, glass);
@@ -544,7 +560,7 @@ void watchtower(Builder& b, const MeshRecipe& r) {
     const Vec4 timber{0.46f, 0.35f, 0.23f, 1.0f}, planks{0.55f, 0.43f, 0.29f, 1.0f};
     const Vec4 roof{0.3f, 0.27f, 0.22f, 1.0f};
     const float hx = f.x * 0.5f, hz = f.y * 0.5f;
-    const float tx = hx * 0.8f, tz = hz * 0.8f;  // legs at the top, under the platform
+    const float tx = hx * 0.8f, tz = hz * 0.8f;    // legs at the top, under the platform
     const float bx = hx * 1.15f, bz = hz * 1.15f;  // and at the foot
     auto leg = [&](float sx, float sz, float y) {
         const float t = y / deck;
@@ -584,11 +600,13 @@ void watchtower(Builder& b, const MeshRecipe& r) {
     const Vec3 apex(0, eave + 0.9f, 0);
     const float ox = hx + 0.35f, oz = hz + 0.35f;
     const Vec3 c[4] = {{-ox, eave, -oz}, {ox, eave, -oz}, {ox, eave, oz}, {-ox, eave, oz}};
-    for (int i = 0; i < 4; ++i) b.triangle(Mat4(1.0f), c[i], c[(i + 1) % 4], apex, roof * (i % 2 ? 0.9f : 1.0f));
+    for (int i = 0; i < 4; ++i)
+        b.triangle(Mat4(1.0f), c[i], c[(i + 1) % 4], apex, roof * (i % 2 ? 0.9f : 1.0f));
     b.box(Mat4(1.0f), Vec3(-ox, eave - 0.08f, -oz), Vec3(ox, eave, oz), roof * 0.8f);
     // The ladder, leaning on the back of the platform.
     const Vec3 foot(0, 0, -bz - 0.9f), head(0, deck, -hz);
-    for (float x : {-0.25f, 0.25f}) beam(b, foot + Vec3(x, 0, 0), head + Vec3(x, 0, 0), 0.04f, timber);
+    for (float x : {-0.25f, 0.25f})
+        beam(b, foot + Vec3(x, 0, 0), head + Vec3(x, 0, 0), 0.04f, timber);
     const int rungs = static_cast<int>(deck / 0.35f);
     for (int i = 1; i < rungs; ++i) {
         const Vec3 p = glm::mix(foot, head, static_cast<float>(i) / static_cast<float>(rungs));
@@ -599,14 +617,15 @@ void watchtower(Builder& b, const MeshRecipe& r) {
 /// A fuel tank lying along x, 1.6 m long, 1 m high and 0.6 m deep, on two cradles.
 void fuel_tank(Builder& b, const MeshRecipe&) {
     const Vec4 paint{0.7f, 0.15f, 0.1f, 1.0f}, steel{0.3f, 0.3f, 0.32f, 1.0f};
-    b.tube(Mat4(1.0f), Vec3(-0.8f, 0.55f, 0), Vec3(0.8f, 0.55f, 0), Vec2(0.45f, 0.3f), Vec2(0.45f, 0.3f), 10, paint,
-           Vec3(0, 1, 0));
+    b.tube(Mat4(1.0f), Vec3(-0.8f, 0.55f, 0), Vec3(0.8f, 0.55f, 0), Vec2(0.45f, 0.3f),
+           Vec2(0.45f, 0.3f), 10, paint, Vec3(0, 1, 0));
     for (float x : {-0.5f, 0.5f}) {
         b.box(Mat4(1.0f), Vec3(x - 0.05f, 0.0f, -0.3f), Vec3(x + 0.05f, 0.2f, 0.3f), steel);
         b.tube(Mat4(1.0f), Vec3(x - 0.03f, 0.55f, 0), Vec3(x + 0.03f, 0.55f, 0), Vec2(0.47f, 0.32f),
                Vec2(0.47f, 0.32f), 10, steel, Vec3(0, 1, 0));
     }
-    b.tube(Mat4(1.0f), Vec3(0.3f, 0.95f, 0), Vec3(0.3f, 1.05f, 0), Vec2(0.08f), Vec2(0.08f), 6, steel);  // the cap
+    b.tube(Mat4(1.0f), Vec3(0.3f, 0.95f, 0), Vec3(0.3f, 1.05f, 0), Vec2(0.08f), Vec2(0.08f), 6,
+           steel);  // the cap
 }
 
 void barrel(Builder& b, const MeshRecipe&) {

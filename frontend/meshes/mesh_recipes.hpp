@@ -16,7 +16,7 @@ namespace frontend {
 
 /// What a recipe asks for: a kind of model and its parameters.
 struct MeshRecipe {
-    std::string kind;  // see mesh_kinds()
+    std::string kind;          // see mesh_kinds()
     engine::Vec4 color{1.0f};  // multiplies the kind's own colours
     engine::Vec3 size{1.0f};   // scale of the model
     int seed = 1;              // varies trees, rocks, terrain

@@ -76,9 +76,9 @@ std::vector<float> tuft_blades() {
         const float height = 0.32f + 0.22f * hash01(b, 2, 7);
         const float lean = 0.1f + 0.12f * hash01(b, 3, 7);
         const float width = 0.035f;
-        const float dx = std::cos(a), dz = std::sin(a);   // the way it leans
-        const float sx = -dz * width, sz = dx * width;    // across the blade
-        const float rx = dx * 0.04f, rz = dz * 0.04f;     // roots a little apart
+        const float dx = std::cos(a), dz = std::sin(a);  // the way it leans
+        const float sx = -dz * width, sz = dx * width;   // across the blade
+        const float rx = dx * 0.04f, rz = dz * 0.04f;    // roots a little apart
         v.insert(v.end(), {rx - sx, 0.0f, rz - sz, 0.0f, rx + sx, 0.0f, rz + sz, 0.0f,
                            rx + dx * lean, height, rz + dz * lean, 1.0f});
     }
@@ -153,8 +153,8 @@ GrassPass::~GrassPass() {
     glDeleteBuffers(1, &instances_);
 }
 
-int GrassPass::draw(const engine::Terrain& t, GLuint mask, Vec4 mask_rect, const Mat4& vp,
-                    Vec3 eye, float density, float reach, float time) {
+int GrassPass::draw(const engine::Terrain& t, GLuint mask, Vec4 mask_rect, const Mat4& vp, Vec3 eye,
+                    float density, float reach, float time) {
     ++frame_;
     last_tufts_ = 0;
     if (density <= 0.0f || reach <= 0.0f) return 0;
@@ -186,13 +186,15 @@ int GrassPass::draw(const engine::Terrain& t, GLuint mask, Vec4 mask_rect, const
                 made.lo = 1e30f;
                 made.hi = -1e30f;
                 for (const GrassTuft& g : made.tufts)
-                    made.lo = std::min(made.lo, g.position.y), made.hi = std::max(made.hi, g.position.y);
+                    made.lo = std::min(made.lo, g.position.y),
+                    made.hi = std::max(made.hi, g.position.y);
                 it = tiles_.emplace(Key{ground, i, j}, std::move(made)).first;
             }
             Tile& slot = it->second;
             slot.used = frame_;
             if (slot.tufts.empty() ||
-                !tile_visible(planes, Vec3(lo.x, slot.lo, lo.y), Vec3(lo.x + kTile, slot.hi + 0.8f, lo.y + kTile)))
+                !tile_visible(planes, Vec3(lo.x, slot.lo, lo.y),
+                              Vec3(lo.x + kTile, slot.hi + 0.8f, lo.y + kTile)))
                 continue;
             // Farther out a tuft is a few pixels, and most of the cost is its triangles: keep
             // fewer of them there (the same ones each frame, by their turn).

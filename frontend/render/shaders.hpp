@@ -322,8 +322,8 @@ void main() {
     vec3 deep = vec3(0.015, 0.045, 0.05);
     vec3 refl = sky_color(reflect(-v, n));
     vec3 h = normalize(v - u_sun_dir);
-    float spec = pow(max(dot(n, h), 0.0), 180.0) * 3.0 * shadow_at(v_world, vec3(0, 1, 0));
-    vec3 c = mix(deep, refl, fresnel) + u_sun * spec;
+    float glint = pow(max(dot(n, h), 0.0), 180.0) * 3.0 * shadow_at(v_world, vec3(0, 1, 0));
+    vec3 c = mix(deep, refl, fresnel) + u_sun * glint;
     o_color = out_color(haze(c, v_world), mix(0.72, 0.95, fresnel));
 })";
 

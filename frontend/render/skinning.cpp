@@ -5,11 +5,11 @@
 
 namespace frontend::skinning {
 
-#define RIDGELINE_SKIN_BLEND                                                                  \
-    "uniform mat4 u_bones[32];\n"                                                             \
-    "mat4 skin() {\n"                                                                         \
-    "    return a_weights.x * u_bones[a_joints.x] + a_weights.y * u_bones[a_joints.y] +\n"    \
-    "           a_weights.z * u_bones[a_joints.z] + a_weights.w * u_bones[a_joints.w];\n"     \
+#define RIDGELINE_SKIN_BLEND                                                               \
+    "uniform mat4 u_bones[32];\n"                                                          \
+    "mat4 skin() {\n"                                                                      \
+    "    return a_weights.x * u_bones[a_joints.x] + a_weights.y * u_bones[a_joints.y] +\n" \
+    "           a_weights.z * u_bones[a_joints.z] + a_weights.w * u_bones[a_joints.w];\n"  \
     "}\n"
 
 const char* const kVertexStage = R"(

@@ -120,8 +120,8 @@ void build_far_mesh(const engine::HeightField& f, engine::Vec4 hole,
                     if (x0 >= hole.x && x0 + c <= hole.z && z0 >= hole.y && z0 + c <= hole.w)
                         continue;
                     quad(indices, row, i, j, 1);
-                    for (int k : {j * row + i, j * row + i + 1, (j + 1) * row + i,
-                                  (j + 1) * row + i + 1}) {
+                    for (int k :
+                         {j * row + i, j * row + i + 1, (j + 1) * row + i, (j + 1) * row + i + 1}) {
                         const float* p = vertices[static_cast<std::size_t>(k)].position;
                         b.lo = glm::min(b.lo, Vec3(p[0], p[1], p[2]));
                         b.hi = glm::max(b.hi, Vec3(p[0], p[1], p[2]));

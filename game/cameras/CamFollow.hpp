@@ -8,7 +8,7 @@ ENGINE_ENUM_NAMES(CamFollowSpace, {{0, "Local"}, {1, "World"}})
 
 class CamFollow : public engine::Component {
     ENGINE_COMPONENT(CamFollow)
-public:
+  public:
     engine::ObjectRef target;
     engine::Vec3 offsetPosition{0.0f};
     CamFollowSpace offsetPositionSpace = CamFollowSpace::Local;
@@ -17,6 +17,6 @@ public:
     void Refresh();
     static void describe(engine::TypeBuilder<CamFollow>& t);
 
-protected:
+  protected:
     void on_update() override { Refresh(); }
 };

@@ -6,11 +6,11 @@
 
 class CamMovement : public engine::Component {
     ENGINE_COMPONENT(CamMovement)
-public:
+  public:
     engine::ObjectRef Parent;
     static void describe(engine::TypeBuilder<CamMovement>& t);
 
-protected:
+  protected:
     void on_update() override;
     void on_trigger_stay(engine::Collider& other) override;
 };

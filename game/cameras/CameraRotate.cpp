@@ -22,8 +22,8 @@ void CameraRotate::Init() {
     xDeg = engine::angle_between(engine::kRight, cam.right());
     yDeg = engine::angle_between(engine::kUp, cam.up());
     // 5. Stored, not applied.
-    position = targetObject->position() -
-               (rotation * engine::kForward * currentDistance + targetOffset);
+    position =
+        targetObject->position() - (rotation * engine::kForward * currentDistance + targetOffset);
 }
 
 float CameraRotate::ClampAngle(float angle, float min, float max) {
@@ -37,10 +37,11 @@ void CameraRotate::on_late_update() {
     using engine::Key;
     engine::Object& cam = object();
     const float s = kStep;
-    if (Input::get_mouse_button(2) && Input::get_key(Key::LeftAlt) && Input::get_key(Key::LeftControl)) {
+    if (Input::get_mouse_button(2) && Input::get_key(Key::LeftAlt) &&
+        Input::get_key(Key::LeftControl)) {
         // 1. Zoom drag.
-        desiredDistance -=
-            Input::get_axis("Mouse Y") * s * static_cast<float>(zoomSpeed) * 0.125f * std::fabs(desiredDistance);
+        desiredDistance -= Input::get_axis("Mouse Y") * s * static_cast<float>(zoomSpeed) * 0.125f *
+                           std::fabs(desiredDistance);
     } else if (Input::get_mouse_button(0)) {
         // 2. Orbit drag.
         xDeg += Input::get_axis("Mouse X") * xSpeed * s;
@@ -70,8 +71,8 @@ void CameraRotate::on_late_update() {
                        std::fabs(desiredDistance);
     desiredDistance = engine::clamp(desiredDistance, minDistance, maxDistance);
     currentDistance = engine::lerp(currentDistance, desiredDistance, zoomDampening * s);
-    position = targetObject->position() -
-               (rotation * engine::kForward * currentDistance + targetOffset);
+    position =
+        targetObject->position() - (rotation * engine::kForward * currentDistance + targetOffset);
     cam.set_position(position);
 }
 

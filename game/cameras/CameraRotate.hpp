@@ -6,7 +6,7 @@
 
 class CameraRotate : public engine::Component {
     ENGINE_COMPONENT(CameraRotate)
-public:
+  public:
     engine::ObjectRef targetObject;
     engine::Vec3 targetOffset{0.0f};
     float averageDistance = 5.0f;
@@ -39,7 +39,7 @@ public:
 
     static void describe(engine::TypeBuilder<CameraRotate>& t);
 
-protected:
+  protected:
     void on_enable() override { Init(); }
     void on_start() override { Init(); }
     void on_late_update() override;

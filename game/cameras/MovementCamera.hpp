@@ -5,14 +5,14 @@
 
 class MovementCamera : public engine::Component {
     ENGINE_COMPONENT(MovementCamera)
-public:
+  public:
     engine::ObjectRef target;
     float speedMove = 1.0f;
     engine::Vec3 point{0.0f};
 
     static void describe(engine::TypeBuilder<MovementCamera>& t);
 
-protected:
+  protected:
     void on_start() override { point = target->position(); }
     void on_update() override;
 };

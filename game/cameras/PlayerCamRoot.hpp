@@ -5,12 +5,12 @@
 
 class PlayerCamRoot : public engine::Component {
     ENGINE_COMPONENT(PlayerCamRoot)
-public:
+  public:
     engine::ObjectRef Player;
     static void describe(engine::TypeBuilder<PlayerCamRoot>& t) {
         t.field("Player", &PlayerCamRoot::Player);
     }
 
-protected:
+  protected:
     void on_update() override { Player->set_rotation(object().rotation()); }
 };

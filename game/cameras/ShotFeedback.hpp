@@ -10,10 +10,10 @@
 class ShotFeedback : public engine::Component {
     ENGINE_COMPONENT(ShotFeedback)
   public:
-    engine::ObjectRef hit_mark;      // an image: shown on a hit
-    engine::ObjectRef kill_text;     // a text: shown on a kill
-    float mark_seconds = 0.3f;       // real time
-    float kill_seconds = 1.8f;       // real time
+    engine::ObjectRef hit_mark;   // an image: shown on a hit
+    engine::ObjectRef kill_text;  // a text: shown on a kill
+    float mark_seconds = 0.3f;    // real time
+    float kill_seconds = 1.8f;    // real time
     engine::Vec4 hit_color{1.0f, 1.0f, 1.0f, 0.95f};
     engine::Vec4 kill_color{0.95f, 0.15f, 0.1f, 1.0f};
     std::string kill_message = "KILL CONFIRMED";

@@ -5,13 +5,14 @@
 
 class rotation : public engine::Component {
     ENGINE_COMPONENT(rotation)
-public:
+  public:
     float speed = 0.0f;  // degrees per rendered frame
     static void describe(engine::TypeBuilder<rotation>& t) { t.field("speed", &rotation::speed); }
 
-protected:
+  protected:
     void on_update() override {
         if (object().name().empty()) return;
-        object().set_local_rotation(object().local_rotation() * engine::angle_axis(speed, engine::kUp));
+        object().set_local_rotation(object().local_rotation() *
+                                    engine::angle_axis(speed, engine::kUp));
     }
 };

@@ -2,14 +2,17 @@
 
 #include "engine/core/runtime.hpp"
 
-void wallDetcZ::on_start() { target = engine::ObjectRef(object().parent()); }
+void wallDetcZ::on_start() {
+    target = engine::ObjectRef(object().parent());
+}
 
 void wallDetcZ::on_late_update() {
     engine::Object& cam = object();
     const engine::Vec3 direction = cam.rotation() * -engine::kForward;
     const engine::Vec3 origin = target->position();
     const float d = AdjustLineOfSight(origin, direction);
-    cam.set_position(engine::lerp(cam.position(), origin + direction * d, smooth * engine::delta_time()));
+    cam.set_position(
+        engine::lerp(cam.position(), origin + direction * d, smooth * engine::delta_time()));
 }
 
 float wallDetcZ::AdjustLineOfSight(engine::Vec3 origin, engine::Vec3 direction) {

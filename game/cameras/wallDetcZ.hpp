@@ -6,7 +6,7 @@
 
 class wallDetcZ : public engine::Component {
     ENGINE_COMPONENT(wallDetcZ)
-public:
+  public:
     engine::Vec3 pivot{0.0f, 0.0f, -2.0f};  // not consulted
     engine::ObjectRef target;
     float distance = 5.0f;
@@ -18,7 +18,7 @@ public:
 
     static void describe(engine::TypeBuilder<wallDetcZ>& t);
 
-protected:
+  protected:
     void on_start() override;
     void on_late_update() override;
 };

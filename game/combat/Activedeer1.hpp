@@ -8,7 +8,7 @@
 
 class Activedeer1 : public engine::Component {
     ENGINE_COMPONENT(Activedeer1)
-public:
+  public:
     engine::ObjectRef FinalPath;  // not consulted
     bool Isactivemanger = false;
     std::vector<engine::ObjectRef> deers;
@@ -21,7 +21,7 @@ public:
 
     static void describe(engine::TypeBuilder<Activedeer1>& t);
 
-protected:
+  protected:
     void on_start() override;
     void on_trigger_enter(engine::Collider& other) override;
 };

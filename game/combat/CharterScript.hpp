@@ -5,6 +5,6 @@
 
 class CharterScript : public PathFollower {
     ENGINE_COMPONENT(CharterScript)
-public:
+  public:
     static void describe(engine::TypeBuilder<CharterScript>& t) { describe_fields(t); }
 };

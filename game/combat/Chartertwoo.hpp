@@ -4,6 +4,6 @@
 
 class Chartertwoo : public PathFollower {
     ENGINE_COMPONENT(Chartertwoo)
-public:
+  public:
     static void describe(engine::TypeBuilder<Chartertwoo>& t) { describe_fields(t); }
 };

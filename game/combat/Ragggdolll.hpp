@@ -10,7 +10,7 @@
 
 class Ragggdolll : public engine::Component {
     ENGINE_COMPONENT(Ragggdolll)
-public:
+  public:
     std::vector<engine::ObjectRef> deers;  // the bones
 
     /// Physics takes over the body.
@@ -18,6 +18,6 @@ public:
 
     static void describe(engine::TypeBuilder<Ragggdolll>& t);
 
-protected:
+  protected:
     void on_start() override;
 };

@@ -10,7 +10,7 @@
 #include "engine/physics/physics.hpp"
 
 class PathFollower : public engine::Component {
-public:
+  public:
     float speed = 0.0f;
     std::optional<engine::RaycastHit> hit;
     engine::Vec3 ray{0.0f};  // not consulted
@@ -20,7 +20,7 @@ public:
     int counter = 0;
     engine::Vec3 frontoffSets{0.0f};
     bool isCollideWithPoliceCar = false;
-    engine::ObjectRef temp;   // not consulted
+    engine::ObjectRef temp;     // not consulted
     engine::Vec3 rayOrg{0.0f};  // not consulted
 
     /// Name of the object that stops a follower when it is ahead.
@@ -43,10 +43,10 @@ public:
         t.field("rayOrg", &T::rayOrg);
     }
 
-protected:
+  protected:
     void on_start() override;
     void on_update() override;
 
-private:
+  private:
     void move_step();
 };

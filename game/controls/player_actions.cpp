@@ -51,13 +51,16 @@ PlayerActions PlayerActionReader::read(const PlayerSettings& s) {
         pulled = pulled ? value > 0.33f : value > 0.5f;
         return std::pair<bool, bool>{pulled && !was, !pulled && was};
     };
-    const auto [fire_pull, fire_let_go] = trigger(fire_trigger_, Input::get_axis("Pad Right Trigger"));
-    const auto [zoom_pull, zoom_let_go] = trigger(zoom_trigger_, Input::get_axis("Pad Left Trigger"));
+    const auto [fire_pull, fire_let_go] =
+        trigger(fire_trigger_, Input::get_axis("Pad Right Trigger"));
+    const auto [zoom_pull, zoom_let_go] =
+        trigger(zoom_trigger_, Input::get_axis("Pad Left Trigger"));
     (void)fire_let_go;
 
-    a.fire_by_pointer = by_pointer(Action::Fire, &Binding::held) || by_pointer(Action::Fire, &Binding::pressed);
-    a.fire_by_device = by_key(Action::Fire, &Binding::held) || by_key(Action::Fire, &Binding::pressed) ||
-                       fire_trigger_ || fire_pull;
+    a.fire_by_pointer =
+        by_pointer(Action::Fire, &Binding::held) || by_pointer(Action::Fire, &Binding::pressed);
+    a.fire_by_device = by_key(Action::Fire, &Binding::held) ||
+                       by_key(Action::Fire, &Binding::pressed) || fire_trigger_ || fire_pull;
     a.zoom_pressed = any(Action::Zoom, &Binding::pressed) || zoom_pull;
     a.zoom_released = any(Action::Zoom, &Binding::released) || zoom_let_go;
     // Escape is the back key whatever it is bound to: the back key's own rule reads it
@@ -76,12 +79,13 @@ PlayerActions PlayerActionReader::read(const PlayerSettings& s) {
     if (any(Action::Forward, &Binding::held)) keys.y += 1.0f;
     if (any(Action::Back, &Binding::held)) keys.y -= 1.0f;
     // Walking takes the stick as it is past the dead zone (no curve: half a push, half a pace).
-    const Vec2 walk = stick_response({Input::get_axis("Pad Left X"), Input::get_axis("Pad Left Y")}, dz, 1.0f);
+    const Vec2 walk =
+        stick_response({Input::get_axis("Pad Left X"), Input::get_axis("Pad Left Y")}, dz, 1.0f);
     a.move = glm::clamp(keys + walk, Vec2(-1.0f), Vec2(1.0f));
 
     a.look_pointer = {Input::get_axis("Mouse X"), Input::get_axis("Mouse Y")};
-    a.look_stick = stick_response({Input::get_axis("Pad Right X"), Input::get_axis("Pad Right Y")}, dz,
-                                  kStickCurve);
+    a.look_stick = stick_response({Input::get_axis("Pad Right X"), Input::get_axis("Pad Right Y")},
+                                  dz, kStickCurve);
     return a;
 }
 

@@ -25,8 +25,9 @@ struct PlayerActions {
     bool fire_by_device = false;   // a bound key, or the right trigger
     bool zoom_pressed = false;
     bool zoom_released = false;
-    bool pause = false;  // the pause binding (but Escape, the back key's) or the pad's Start, released
-    engine::Vec2 move{0.0f};       // x right, y forward, each -1..1
+    bool pause =
+        false;  // the pause binding (but Escape, the back key's) or the pad's Start, released
+    engine::Vec2 move{0.0f};          // x right, y forward, each -1..1
     engine::Vec2 look_pointer{0.0f};  // pointer motion, in pointer axis units (y up)
     engine::Vec2 look_stick{0.0f};    // the aim stick after its dead zone and curve (y up)
 };

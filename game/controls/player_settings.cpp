@@ -127,13 +127,13 @@ int SettingRange::clamp(int v) const {
 std::array<std::array<Binding, kBindingSlots>, kActions> PlayerSettings::default_bindings() {
     const Binding none{};
     return {{
-        {Binding::of_mouse(0), none},                                // fire
-        {Binding::of_mouse(1), Binding::of_key(Key::Z)},             // zoom
-        {Binding::of_key(Key::W), Binding::of_key(Key::Up)},         // forward
-        {Binding::of_key(Key::S), Binding::of_key(Key::Down)},       // back
-        {Binding::of_key(Key::A), Binding::of_key(Key::Left)},       // left
-        {Binding::of_key(Key::D), Binding::of_key(Key::Right)},      // right
-        {Binding::of_key(Key::Escape), Binding::of_key(Key::P)},     // pause
+        {Binding::of_mouse(0), none},                             // fire
+        {Binding::of_mouse(1), Binding::of_key(Key::Z)},          // zoom
+        {Binding::of_key(Key::W), Binding::of_key(Key::Up)},      // forward
+        {Binding::of_key(Key::S), Binding::of_key(Key::Down)},    // back
+        {Binding::of_key(Key::A), Binding::of_key(Key::Left)},    // left
+        {Binding::of_key(Key::D), Binding::of_key(Key::Right)},   // right
+        {Binding::of_key(Key::Escape), Binding::of_key(Key::P)},  // pause
     }};
 }
 
@@ -169,8 +169,9 @@ void load_player_settings(engine::Store& store) {
     for (int a = 0; a < kActions; ++a)
         for (int slot = 0; slot < kBindingSlots; ++slot) {
             auto& b = s.bindings[static_cast<size_t>(a)][static_cast<size_t>(slot)];
-            const std::string stored = store.get_string(
-                binding_store_key(static_cast<Action>(a), slot), d.binding(static_cast<Action>(a), slot).name());
+            const std::string stored =
+                store.get_string(binding_store_key(static_cast<Action>(a), slot),
+                                 d.binding(static_cast<Action>(a), slot).name());
             if (auto parsed = Binding::from_name(stored)) b = *parsed;
         }
     clamp_all(s);

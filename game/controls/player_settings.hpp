@@ -43,7 +43,8 @@ struct Binding {
     bool released() const;
 
     bool operator==(const Binding& o) const {
-        return kind == o.kind && (kind == Kind::None || (kind == Kind::Key ? key == o.key : button == o.button));
+        return kind == o.kind &&
+               (kind == Kind::None || (kind == Kind::Key ? key == o.key : button == o.button));
     }
 };
 
@@ -54,13 +55,13 @@ struct SettingRange {
 };
 
 struct PlayerSettings {
-    int look_sensitivity = 100;    // percent of the base turn per pointer motion or stick travel
-    int scoped_sensitivity = 40;   // percent, its own value while the scope is up
-    bool invert_look = false;      // pointer or stick up looks down
-    int field_of_view = 60;        // vertical degrees of the unzoomed view
-    bool hold_to_zoom = false;     // the scope is up while zoom is held (else each press toggles)
-    int stick_dead_zone = 15;      // percent of the sticks' travel that counts as rest
-    bool vibration = true;         // the gamepad rumbles on the shot
+    int look_sensitivity = 100;   // percent of the base turn per pointer motion or stick travel
+    int scoped_sensitivity = 40;  // percent, its own value while the scope is up
+    bool invert_look = false;     // pointer or stick up looks down
+    int field_of_view = 60;       // vertical degrees of the unzoomed view
+    bool hold_to_zoom = false;    // the scope is up while zoom is held (else each press toggles)
+    int stick_dead_zone = 15;     // percent of the sticks' travel that counts as rest
+    bool vibration = true;        // the gamepad rumbles on the shot
     std::array<std::array<Binding, kBindingSlots>, kActions> bindings = default_bindings();
     bool fullscreen = false;
     int window_width = 1280;

@@ -22,10 +22,14 @@ namespace {
 
 /// The direction held now on the keys or the d-pad.
 std::optional<FocusDirection> held_direction() {
-    if (Input::get_key(Key::Up) || Input::get_pad_button(PadButton::DpadUp)) return FocusDirection::Up;
-    if (Input::get_key(Key::Down) || Input::get_pad_button(PadButton::DpadDown)) return FocusDirection::Down;
-    if (Input::get_key(Key::Left) || Input::get_pad_button(PadButton::DpadLeft)) return FocusDirection::Left;
-    if (Input::get_key(Key::Right) || Input::get_pad_button(PadButton::DpadRight)) return FocusDirection::Right;
+    if (Input::get_key(Key::Up) || Input::get_pad_button(PadButton::DpadUp))
+        return FocusDirection::Up;
+    if (Input::get_key(Key::Down) || Input::get_pad_button(PadButton::DpadDown))
+        return FocusDirection::Down;
+    if (Input::get_key(Key::Left) || Input::get_pad_button(PadButton::DpadLeft))
+        return FocusDirection::Left;
+    if (Input::get_key(Key::Right) || Input::get_pad_button(PadButton::DpadRight))
+        return FocusDirection::Right;
     return std::nullopt;
 }
 
@@ -40,10 +44,14 @@ std::optional<FocusDirection> stick_direction() {
 /// A press of a key's or the d-pad's direction this frame, held or not by now (a quick tap
 /// between frames counts).
 std::optional<FocusDirection> pressed_direction() {
-    if (Input::get_key_down(Key::Up) || Input::get_pad_button_down(PadButton::DpadUp)) return FocusDirection::Up;
-    if (Input::get_key_down(Key::Down) || Input::get_pad_button_down(PadButton::DpadDown)) return FocusDirection::Down;
-    if (Input::get_key_down(Key::Left) || Input::get_pad_button_down(PadButton::DpadLeft)) return FocusDirection::Left;
-    if (Input::get_key_down(Key::Right) || Input::get_pad_button_down(PadButton::DpadRight)) return FocusDirection::Right;
+    if (Input::get_key_down(Key::Up) || Input::get_pad_button_down(PadButton::DpadUp))
+        return FocusDirection::Up;
+    if (Input::get_key_down(Key::Down) || Input::get_pad_button_down(PadButton::DpadDown))
+        return FocusDirection::Down;
+    if (Input::get_key_down(Key::Left) || Input::get_pad_button_down(PadButton::DpadLeft))
+        return FocusDirection::Left;
+    if (Input::get_key_down(Key::Right) || Input::get_pad_button_down(PadButton::DpadRight))
+        return FocusDirection::Right;
     return std::nullopt;
 }
 
@@ -91,7 +99,8 @@ void ScreenNavigation::on_update() {
     if (pointer_used()) focus.hide();
     const std::optional<FocusDirection> dir = direction();
     const bool tab = Input::get_key_down(Key::Tab);
-    const bool confirm = Input::get_key_down(Key::Return) || Input::get_pad_button_down(PadButton::A);
+    const bool confirm =
+        Input::get_key_down(Key::Return) || Input::get_pad_button_down(PadButton::A);
     // A full-screen ad covers the screen: Enter, the pad's A or the back key close it, and
     // nothing under it is walked or clicked.
     if (full_screen_ad_up()) {

@@ -6,12 +6,12 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_settings.hpp"
-#include "engine/render/quality.hpp"
-#include "engine/store/store.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/render/quality.hpp"
+#include "engine/store/store.hpp"
 #include "game/controls/back_key.hpp"
 
 using engine::Input;
@@ -84,7 +84,9 @@ SettingsRow volume_row(const char* name, const char* label) {
     SettingsRow r;
     r.name = std::string(1, static_cast<char>(name[0] - 'a' + 'A')) + (name + 1);
     r.label = label;
-    r.value = [name] { return std::to_string(engine::audio_volume_percent(name).value_or(kFullVolume)) + "%"; };
+    r.value = [name] {
+        return std::to_string(engine::audio_volume_percent(name).value_or(kFullVolume)) + "%";
+    };
     r.step = [name](int d) {
         const int now = engine::audio_volume_percent(name).value_or(kFullVolume);
         engine::set_audio_volume(engine::store(), name, now + d * kVolumeStep);
@@ -119,23 +121,30 @@ std::vector<SettingsPage> settings_pages() {
     const auto& now = player_settings;
     SettingsPage controls{"Controls", "CONTROLS", {}};
     controls.rows = {
-        stepped("LookSensitivity", "LOOK SENSITIVITY", [&] { return tenths(now().look_sensitivity); },
-                [](S& s, int d) { s.look_sensitivity += d * S::kSensitivity.step; }),
-        stepped("ScopedSensitivity", "SCOPED SENSITIVITY",
-                [&] { return tenths(now().scoped_sensitivity); },
-                [](S& s, int d) { s.scoped_sensitivity += d * S::kSensitivity.step; }),
-        stepped("InvertLook", "INVERT VERTICAL LOOK", [&] { return on_off(now().invert_look); },
-                [](S& s, int) { s.invert_look = !s.invert_look; }),
-        stepped("FieldOfView", "FIELD OF VIEW",
-                [&] { return std::to_string(now().field_of_view) + "\u00b0"; },
-                [](S& s, int d) { s.field_of_view += d * S::kFieldOfView.step; }),
-        stepped("ZoomMode", "ZOOM", [&] { return std::string(now().hold_to_zoom ? "HOLD" : "TOGGLE"); },
-                [](S& s, int) { s.hold_to_zoom = !s.hold_to_zoom; }),
-        stepped("DeadZone", "STICK DEAD ZONE",
-                [&] { return std::to_string(now().stick_dead_zone) + "%"; },
-                [](S& s, int d) { s.stick_dead_zone += d * S::kDeadZone.step; }),
-        stepped("Vibration", "PAD VIBRATION", [&] { return on_off(now().vibration); },
-                [](S& s, int) { s.vibration = !s.vibration; }),
+        stepped(
+            "LookSensitivity", "LOOK SENSITIVITY", [&] { return tenths(now().look_sensitivity); },
+            [](S& s, int d) { s.look_sensitivity += d * S::kSensitivity.step; }),
+        stepped(
+            "ScopedSensitivity", "SCOPED SENSITIVITY",
+            [&] { return tenths(now().scoped_sensitivity); },
+            [](S& s, int d) { s.scoped_sensitivity += d * S::kSensitivity.step; }),
+        stepped(
+            "InvertLook", "INVERT VERTICAL LOOK", [&] { return on_off(now().invert_look); },
+            [](S& s, int) { s.invert_look = !s.invert_look; }),
+        stepped(
+            "FieldOfView", "FIELD OF VIEW",
+            [&] { return std::to_string(now().field_of_view) + "\u00b0"; },
+            [](S& s, int d) { s.field_of_view += d * S::kFieldOfView.step; }),
+        stepped(
+            "ZoomMode", "ZOOM", [&] { return std::string(now().hold_to_zoom ? "HOLD" : "TOGGLE"); },
+            [](S& s, int) { s.hold_to_zoom = !s.hold_to_zoom; }),
+        stepped(
+            "DeadZone", "STICK DEAD ZONE",
+            [&] { return std::to_string(now().stick_dead_zone) + "%"; },
+            [](S& s, int d) { s.stick_dead_zone += d * S::kDeadZone.step; }),
+        stepped(
+            "Vibration", "PAD VIBRATION", [&] { return on_off(now().vibration); },
+            [](S& s, int) { s.vibration = !s.vibration; }),
     };
     std::vector<SettingsPage> pages{controls};
     SettingsPage sound{"Sound", "SOUND", {}};
@@ -152,24 +161,27 @@ std::vector<SettingsPage> settings_pages() {
 
     SettingsPage display{"Display", "DISPLAY", {}};
     display.rows = {
-        stepped("WindowMode", "WINDOW MODE",
-                [&] { return std::string(now().fullscreen ? "FULL SCREEN" : "WINDOW"); },
-                [](S& s, int) { s.fullscreen = !s.fullscreen; }),
-        stepped("WindowSize", "WINDOW SIZE",
-                [&] {
-                    return std::to_string(now().window_width) + " \u00d7 " +
-                           std::to_string(now().window_height);
-                },
-                [](S& s, int d) {
-                    const auto sizes = offered_window_sizes();
-                    const auto at = std::find(sizes.begin(), sizes.end(),
-                                              std::pair{s.window_width, s.window_height});
-                    const int i = static_cast<int>(at - sizes.begin());
-                    const int next = std::clamp(i + d, 0, static_cast<int>(sizes.size()) - 1);
-                    std::tie(s.window_width, s.window_height) = sizes[static_cast<size_t>(next)];
-                }),
-        stepped("VSync", "VSYNC", [&] { return on_off(now().vsync); },
-                [](S& s, int) { s.vsync = !s.vsync; }),
+        stepped(
+            "WindowMode", "WINDOW MODE",
+            [&] { return std::string(now().fullscreen ? "FULL SCREEN" : "WINDOW"); },
+            [](S& s, int) { s.fullscreen = !s.fullscreen; }),
+        stepped(
+            "WindowSize", "WINDOW SIZE",
+            [&] {
+                return std::to_string(now().window_width) + " \u00d7 " +
+                       std::to_string(now().window_height);
+            },
+            [](S& s, int d) {
+                const auto sizes = offered_window_sizes();
+                const auto at = std::find(sizes.begin(), sizes.end(),
+                                          std::pair{s.window_width, s.window_height});
+                const int i = static_cast<int>(at - sizes.begin());
+                const int next = std::clamp(i + d, 0, static_cast<int>(sizes.size()) - 1);
+                std::tie(s.window_width, s.window_height) = sizes[static_cast<size_t>(next)];
+            }),
+        stepped(
+            "VSync", "VSYNC", [&] { return on_off(now().vsync); },
+            [](S& s, int) { s.vsync = !s.vsync; }),
         quality_row(),
     };
     pages.push_back(display);
@@ -196,7 +208,7 @@ const Vec4 kCaptureColour{0.55f, 0.42f, 0.12f, 1.0f};
 const Vec4 kLabelColour{0.86f, 0.87f, 0.8f, 1.0f};
 
 constexpr float kBoxWidth = 900.0f, kBoxHeight = 660.0f;
-constexpr float kTabsY = -92.0f;    // from the box's top
+constexpr float kTabsY = -92.0f;  // from the box's top
 constexpr float kFirstRowY = -176.0f;
 constexpr float kRowStep = 52.0f;
 constexpr float kRowHeight = 46.0f;
@@ -281,7 +293,8 @@ void SettingsScreen::build() {
         for (size_t i = 0; i < page_info.rows.size(); ++i) {
             const SettingsRow& row = page_info.rows[i];
             const float y = kFirstRowY - kRowStep * static_cast<float>(i);
-            Object& r = place(page_object, row.name, top, {0.0f, y}, {kBoxWidth - 60.0f, kRowHeight});
+            Object& r =
+                place(page_object, row.name, top, {0.0f, y}, {kBoxWidth - 60.0f, kRowHeight});
             const Vec2 left(0.0f, 0.5f);
             text(place(r, "Label", left, {200.0f, 0.0f}, {380.0f, kRowHeight}), row.label, 22,
                  engine::TextAlignment::Left, kLabelColour);
@@ -292,7 +305,8 @@ void SettingsScreen::build() {
                     Object& k = place(r, slot == 0 ? "Key" : "OtherKey", left,
                                       {slot == 0 ? 515.0f : 725.0f, 0.0f}, {200.0f, kRowHeight});
                     panel(k, kButtonColour);
-                    texts.slots[static_cast<size_t>(slot)] = engine::Ref<engine::Text>(&text(k, "", 22));
+                    texts.slots[static_cast<size_t>(slot)] =
+                        engine::Ref<engine::Text>(&text(k, "", 22));
                     const Action a = row.action;
                     button(k, guarded([a, slot](SettingsScreen& s) { s.start_capture(a, slot); }));
                 }
@@ -337,7 +351,6 @@ std::vector<engine::Ref<SettingsScreen>>& open_screens() {
     return open;
 }
 }  // namespace
-
 
 void SettingsScreen::on_enable() {
     auto& open = open_screens();
@@ -475,9 +488,12 @@ void SettingsScreen::refresh() {
             continue;
         }
         for (int slot = 0; slot < kBindingSlots; ++slot) {
-            const bool waiting = capturing_ && capture_action_ == r.row.action && capture_slot_ == slot;
+            const bool waiting =
+                capturing_ && capture_action_ == r.row.action && capture_slot_ == slot;
             const std::string name = s.binding(r.row.action, slot).name();
-            set(r.slots[static_cast<size_t>(slot)], waiting ? "PRESS A KEY" : name.empty() ? "-" : name);
+            set(r.slots[static_cast<size_t>(slot)], waiting        ? "PRESS A KEY"
+                                                    : name.empty() ? "-"
+                                                                   : name);
             if (engine::Text* t = r.slots[static_cast<size_t>(slot)].get())
                 if (auto* img = t->object().get_component<engine::Image>())
                     img->color = waiting ? kCaptureColour : kButtonColour;
@@ -487,8 +503,11 @@ void SettingsScreen::refresh() {
     if (capturing_) {
         hint = "Press a key or a mouse button for " + std::string(action_label(capture_action_)) +
                ". Esc cancels, Backspace clears.";
-    } else if (page >= 0 && page < static_cast<int>(pages_.size()) && pages_[static_cast<size_t>(page)].name == "Keys") {
-        hint = "Gamepad: left stick moves, right stick aims, RT fires, LT zooms, Start pauses, B goes back.";
+    } else if (page >= 0 && page < static_cast<int>(pages_.size()) &&
+               pages_[static_cast<size_t>(page)].name == "Keys") {
+        hint =
+            "Gamepad: left stick moves, right stick aims, RT fires, LT zooms, Start pauses, B goes "
+            "back.";
     } else {
         hint = "Changes apply at once and are kept for the next time.";
     }

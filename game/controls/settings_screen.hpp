@@ -72,7 +72,7 @@ class SettingsScreen : public engine::Component {
 
   private:
     struct RowTexts {
-        engine::Ref<engine::Text> value;                           // a stepped row's value
+        engine::Ref<engine::Text> value;                             // a stepped row's value
         std::array<engine::Ref<engine::Text>, kBindingSlots> slots;  // a binding row's keys
         SettingsRow row;
     };

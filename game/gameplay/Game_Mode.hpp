@@ -6,7 +6,7 @@
 #include "engine/core/type_registry.hpp"
 
 class Game_Mode {
-public:
+  public:
     Game_Mode() = delete;
     static inline std::string CurrentMode = "Medium";
 

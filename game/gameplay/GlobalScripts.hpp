@@ -3,7 +3,7 @@
 #include "engine/core/type_registry.hpp"
 
 class GlobalScripts {
-public:
+  public:
     GlobalScripts() = delete;
     /// Zero-based index of the level being played, or that the next gameplay scene starts.
     static inline int CurrLevelIndex = 0;

@@ -85,14 +85,17 @@ void IntroStandIns::show(engine::Object& group) {
     // them runs, and kept only for their looks).
     KTOne_ObjectiveHandler* handler = KTOne_ObjectiveHandler::instance.get();
     const auto level = static_cast<std::size_t>(GlobalScripts::CurrLevelIndex);
-    if (handler && level < handler->AllObjectives.size() && !handler->AllObjectives[level].All.empty()) {
+    if (handler && level < handler->AllObjectives.size() &&
+        !handler->AllObjectives[level].All.empty()) {
         engine::Object& made = engine::runtime().create_object("Made", &root);
         made.set_active(false);
-        for (const AssociatedObject& a : handler->AllObjectives[level].All.front().AsociatedObjects) {
+        for (const AssociatedObject& a :
+             handler->AllObjectives[level].All.front().AsociatedObjects) {
             const engine::Object* at = a.AObject.get();
             if (!at) continue;
             if (a.Template) {
-                engine::Object& copy = engine::runtime().instantiate(a.Template, at->position(), at->rotation(), &made);
+                engine::Object& copy = engine::runtime().instantiate(a.Template, at->position(),
+                                                                     at->rotation(), &made);
                 copy_model(copy, root);
                 copy_models(copy, root, true);
             } else if (!at->active_self()) {

@@ -143,9 +143,9 @@ void PlayerInput::on_update() {
     // Fire and movement are written only when they change, so whoever else drives the player
     // (a script's `move`, the autopilot) is left alone while the devices are still. A pointer
     // button fires only where the game holds the pointer (a press on the interface is no shot).
-    const bool fire = counts && ((Input::pointer_locked() && !press_took_pointer_ &&
-                                  actions.fire_by_pointer) ||
-                                 actions.fire_by_device);
+    const bool fire =
+        counts && ((Input::pointer_locked() && !press_took_pointer_ && actions.fire_by_pointer) ||
+                   actions.fire_by_device);
     if (fire != fire_written_) {
         pc->set_fire(fire);
         fire_written_ = fire;
@@ -176,7 +176,8 @@ void PlayerInput::look(const PlayerActions& actions, kit::PlayerController& pc, 
     const PlayerSettings& settings = player_settings();
     engine::Vec2 turn(0.0f);
     if (Input::pointer_locked())
-        turn += actions.look_pointer * pointer_look_scale(settings, pc.look_sensitivity, pc.zoomed());
+        turn +=
+            actions.look_pointer * pointer_look_scale(settings, pc.look_sensitivity, pc.zoomed());
     if (counts)
         turn += actions.look_stick * stick_look_scale(settings, pc.zoomed()) *
                 engine::unscaled_delta_time();

@@ -53,11 +53,11 @@ class PlayerInput : public engine::Component {
     void rumble_on_shot(kit::PlayerController& pc);
 
     PlayerActionReader actions_;
-    bool press_took_pointer_ = false;   // the primary press that took the pointer is not a shot
-    bool holding_ = false;              // this component holds the pointer
-    bool let_go_ = false;               // the player (or the window) gave the pointer back
-    bool fire_written_ = false;         // what this component last asked of the trigger
+    bool press_took_pointer_ = false;  // the primary press that took the pointer is not a shot
+    bool holding_ = false;             // this component holds the pointer
+    bool let_go_ = false;              // the player (or the window) gave the pointer back
+    bool fire_written_ = false;        // what this component last asked of the trigger
     engine::Vec2 move_written_{0.0f};  // and of the movement
-    engine::Ref<kit::Gun> gun_;         // the gun whose shots rumble, and its count then
+    engine::Ref<kit::Gun> gun_;        // the gun whose shots rumble, and its count then
     int gun_shots_ = 0;
 };

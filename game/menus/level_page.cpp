@@ -40,7 +40,8 @@ void LevelPage::on_update() {
         if (engine::Platform::is_android()) engine::load_scene(kMenuBuildIndex);
         // On the desktop the key gives back a pointer that looks over the range, so that the
         // page's own controls can be clicked again.
-        else engine::Input::set_pointer_locked(false);
+        else
+            engine::Input::set_pointer_locked(false);
     }
 }
 

@@ -6,9 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -235,12 +235,13 @@ TEST_F(AppTest, EveryRunOfTheLogFileStartsWithTheVersionLine) {
 TEST_F(AppTest, WithoutAWritableHomeTheGamePlaysOnAndSaysSoOnce) {
     // A home that is a file: no data folder can be made in it, whoever runs the test.
     const std::string home = write("home", "");
-    const GameRun r = testing_support::run_process(
-        {kBinary, "--headless", "--offline", "--content", kSource + "/tests/app/content",
-         "--script",
-         write("s.rsc", "store set-int Coins 3\nscene Demo_Next\nstep\n"
-                        "expect store get-int Coins == 3\n")},
-        "", {"HOME=" + home, "XDG_DATA_HOME="});
+    const GameRun r =
+        testing_support::run_process({kBinary, "--headless", "--offline", "--content",
+                                      kSource + "/tests/app/content", "--script",
+                                      write("s.rsc",
+                                            "store set-int Coins 3\nscene Demo_Next\nstep\n"
+                                            "expect store get-int Coins == 3\n")},
+                                     "", {"HOME=" + home, "XDG_DATA_HOME="});
     EXPECT_EQ(r.status, 0) << r.out;
     std::vector<std::string> complaints;
     for (const std::string& l : lines_of(r.out))

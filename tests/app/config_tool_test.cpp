@@ -31,7 +31,7 @@ TEST(ConfigTool, InputsThatAreNotRegularFilesAreErrors) {
     } cases[] = {
         {(dir / "folder").string(), "a folder, not a file"},
         {(dir / "fifo").string(), "not a regular file"},  // would wait for a writer
-        {"/dev/zero", "not a regular file"},                // would never end
+        {"/dev/zero", "not a regular file"},              // would never end
         {(dir / "missing.xml").string(), "No such file or directory"},
         {(dir / "doc.xml").string(), ""},
     };
@@ -40,9 +40,9 @@ TEST(ConfigTool, InputsThatAreNotRegularFilesAreErrors) {
         const std::string out = (dir / "out.xml").string();
         fs::remove(out);
         // Standard error joins standard output so that the message can be read.
-        const testing_support::ProcessRun r = testing_support::run_process(
-            {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", kTool, "encrypt", c.input, out,
-             "--settings", kSettings});
+        const testing_support::ProcessRun r =
+            testing_support::run_process({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", kTool,
+                                          "encrypt", c.input, out, "--settings", kSettings});
         if (c.error.empty()) {
             EXPECT_EQ(r.status, 0) << r.out;
             EXPECT_GT(fs::file_size(out), 0u);

@@ -50,10 +50,10 @@ class ContentFaults : public testing_support::RuntimeFixture {
 TEST_F(ContentFaults, EachFaultNamesItsFileAndLine) {
     struct Case {
         const char* what;
-        std::string scene;     // content/scenes/s.yaml
-        std::string templ;     // content/templates/t.yaml, when not empty
-        std::string expected;  // the start of the message
-        std::string detail;    // a part of it
+        std::string scene;         // content/scenes/s.yaml
+        std::string templ;         // content/templates/t.yaml, when not empty
+        std::string expected;      // the start of the message
+        std::string detail;        // a part of it
         bool load_refuses = true;  // false: the scene loads, the fault is in what play copies
     };
     const std::vector<Case> cases = {
@@ -80,8 +80,8 @@ TEST_F(ContentFaults, EachFaultNamesItsFileAndLine) {
         {"templates that are not a map", "templates: [1]\nobjects: []\n", "",
          "content/scenes/s.yaml:1: ", "templates must be a map"},
         {"a template that contains itself", "objects:\n  - template: t\n",
-         "name: T\nchildren:\n  - template: t\n", "content/templates/t.yaml:3: ",
-         "template 't' contains itself (t -> t)"},
+         "name: T\nchildren:\n  - template: t\n",
+         "content/templates/t.yaml:3: ", "template 't' contains itself (t -> t)"},
         {"a template that contains itself through another", "objects:\n  - template: t\n",
          "name: T\nchildren:\n  - name: Inner\n    children:\n      - template: u\n",
          "content/templates/u.yaml:2: ", "template 't' contains itself (t -> u -> t)"},
@@ -91,11 +91,11 @@ TEST_F(ContentFaults, EachFaultNamesItsFileAndLine) {
          "", "content/scenes/s.yaml:4: ", "template 'mark' contains itself (mark -> mark)"},
         // Templates copied only during play (an effect on a hit) are built by the check too.
         {"a template used only in play, with an unknown class", "objects: []\n",
-         "name: Blood\ncomponents: [SpriteRendrer]\n", "content/templates/t.yaml:2: ",
-         "unknown component class 'SpriteRendrer'", false},
+         "name: Blood\ncomponents: [SpriteRendrer]\n",
+         "content/templates/t.yaml:2: ", "unknown component class 'SpriteRendrer'", false},
         {"a template used only in play that contains itself", "objects: []\n",
-         "name: Blood\nchildren:\n  - template: t\n", "content/templates/t.yaml:3: ",
-         "template 't' contains itself (t -> t)", false},
+         "name: Blood\nchildren:\n  - template: t\n",
+         "content/templates/t.yaml:3: ", "template 't' contains itself (t -> t)", false},
         {"a scene template used only in play, with a bad field",
          "templates:\n  fx: {name: Fx, components: [{SpinnerScript: {time: [1]}}]}\nobjects: []\n",
          "", "content/scenes/s.yaml:2: ", "", false},
@@ -135,7 +135,8 @@ TEST_F(ContentFaults, EachFaultNamesItsFileAndLine) {
 TEST_F(ContentFaults, ACopyOfATemplateThatContainsItselfIsRefused) {
     put("build.yaml", "scenes:\n  - S: scenes/s.yaml\n");
     put("scenes/s.yaml", "objects:\n  - name: Holder\n");
-    put("templates/t.yaml", "name: Blood\nchildren:\n  - name: Drop\n    children: [{template: t}]\n");
+    put("templates/t.yaml",
+        "name: Blood\nchildren:\n  - name: Drop\n    children: [{template: t}]\n");
     rt().set_content_dir(dir_.string());
     rt().load_scene_now("S");
     try {
@@ -158,8 +159,12 @@ TEST_F(ContentFaults, OnlyRegularFilesAreRead) {
     };
     const auto fifo = [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
     const auto zero = [](const fs::path& p) { fs::create_symlink("/dev/zero", p); };
-    const auto uses_t = [this](const fs::path& p) { put(p.lexically_relative(dir_).string(), "objects:\n  - template: t\n"); };
-    const auto plain = [this](const fs::path& p) { put(p.lexically_relative(dir_).string(), "name: T\n"); };
+    const auto uses_t = [this](const fs::path& p) {
+        put(p.lexically_relative(dir_).string(), "objects:\n  - template: t\n");
+    };
+    const auto plain = [this](const fs::path& p) {
+        put(p.lexically_relative(dir_).string(), "name: T\n");
+    };
     const std::vector<Case> cases = {
         {"a FIFO as a scene", fifo, plain,
          "content/build.yaml:3: scene 'S': cannot read scenes/s.yaml: not a regular file"},

@@ -48,7 +48,9 @@ int env_count(const char* name, int otherwise) {
     return n > 0 ? n : otherwise;
 }
 
-int kill_cycles() { return env_count("RIDGELINE_KILL_CYCLES", 30); }
+int kill_cycles() {
+    return env_count("RIDGELINE_KILL_CYCLES", 30);
+}
 
 std::string integrity(const std::string& path) {
     sqlite3* db = nullptr;
@@ -195,9 +197,9 @@ TEST(StoreConcurrency, TwoGamesStartedAtOnceOnANewFolderLoseNothing) {
         }
         testing_support::ProcessRun runs[2];
         std::thread second([&] {
-            runs[1] = testing_support::run_ridgeline(
-                {"--headless", "--offline", "--content", content, "--data-dir", data, "--script",
-                 scripts[1]});
+            runs[1] =
+                testing_support::run_ridgeline({"--headless", "--offline", "--content", content,
+                                                "--data-dir", data, "--script", scripts[1]});
         });
         runs[0] = testing_support::run_ridgeline({"--headless", "--offline", "--content", content,
                                                   "--data-dir", data, "--script", scripts[0]});

@@ -56,7 +56,8 @@ class Recorder : public testing_support::RuntimeFixture {
     /// RMS in dB of one channel (0 left, 1 right) over recording seconds [from, to).
     float level(int channel, double from, double to) const {
         const auto& s = rec->samples();
-        const auto a = static_cast<std::size_t>(from * 44100), b = static_cast<std::size_t>(to * 44100);
+        const auto a = static_cast<std::size_t>(from * 44100),
+                   b = static_cast<std::size_t>(to * 44100);
         double sum = 0.0;
         std::size_t n = 0;
         for (std::size_t i = a; i < b && 2 * i + 1 < s.size(); ++i, ++n)

@@ -26,7 +26,8 @@ bool have_xvfb() {
 class ControlsWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps adds it)";
+        if (!have_xvfb())
+            GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps adds it)";
         dir = fs::temp_directory_path() /
               ("ridgeline-controls-" + std::to_string(getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -30,7 +30,8 @@ std::array<double, 2> red_blue(const frontend::Picture& p, int x0, int y0, int x
 TEST(EffectsWindow, ABlastLightsUpWhereItIsAndBurnsOut) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps adds it)";
-    const fs::path dir = fs::temp_directory_path() / ("ridgeline-effects-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("ridgeline-effects-" + std::to_string(getpid()));
     fs::create_directories(dir);
     // Frames of 0.1 s: the blast (6 s) is over within 60 of them.
     std::ofstream(dir / "blast.rsc") << "scene Window_Demo\nstep 10\n"
@@ -38,11 +39,11 @@ TEST(EffectsWindow, ABlastLightsUpWhereItIsAndBurnsOut) {
     std::vector<std::string> argv{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24"};
     for (const auto& a : testing_support::window_leak_check_prefix()) argv.push_back(a);
     for (const std::string& a : std::vector<std::string>{
-             RIDGELINE_BINARY_DIR "/app/ridgeline", "--offline", "--data-dir", (dir / "data").string(),
-          "--content", RIDGELINE_SOURCE_DIR "/tests/frontend/content", "--dt", "0.1", "--script",
-          (dir / "blast.rsc").string(), "--screenshot", "10", (dir / "before.png").string(),
-          "--screenshot", "12", (dir / "blast.png").string(), "--screenshot", "75",
-          (dir / "after.png").string()})
+             RIDGELINE_BINARY_DIR "/app/ridgeline", "--offline", "--data-dir",
+             (dir / "data").string(), "--content", RIDGELINE_SOURCE_DIR "/tests/frontend/content",
+             "--dt", "0.1", "--script", (dir / "blast.rsc").string(), "--screenshot", "10",
+             (dir / "before.png").string(), "--screenshot", "12", (dir / "blast.png").string(),
+             "--screenshot", "75", (dir / "after.png").string()})
         argv.push_back(a);
     const auto r = testing_support::run_process(argv, "", {"SDL_AUDIODRIVER=dummy"}, true);
     ASSERT_EQ(r.status, 0) << r.out;

@@ -158,8 +158,8 @@ class FirstRunWindow : public ::testing::Test {
         ASSERT_FALSE(display_.empty()) << "the virtual display did not start";
         game_ = std::make_unique<Child>(
             std::vector<std::string>{testing_support::ridgeline_binary(), "--offline", "--data-dir",
-                                     (dir_ / "data").string(), "--size", kSize,
-                                     "--quality", "low", "--dt", "0.0333333", "--paced", "--describe-screen", "1"},
+                                     (dir_ / "data").string(), "--size", kSize, "--quality", "low",
+                                     "--dt", "0.0333333", "--paced", "--describe-screen", "1"},
             std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
                                      "ASAN_OPTIONS=detect_leaks=0"},
             [this](const std::string& line) { take(line); });
@@ -178,8 +178,8 @@ class FirstRunWindow : public ::testing::Test {
         std::string number;
         const std::string fd = std::to_string(fds[1]);
         xvfb_ = std::make_unique<Child>(
-            std::vector<std::string>{"Xvfb", "-displayfd", fd, "-screen", "0", std::string(kSize) + "x24",
-                                     "-nolisten", "tcp"},
+            std::vector<std::string>{"Xvfb", "-displayfd", fd, "-screen", "0",
+                                     std::string(kSize) + "x24", "-nolisten", "tcp"},
             std::vector<std::string>{}, [](const std::string&) {});
         close(fds[1]);
         char buf[32];
@@ -331,9 +331,10 @@ class FirstRunWindow : public ::testing::Test {
             if (!s) return false;
             frame = s->frame;
             if (s->button("UI/Dialogs/Success/Next")) return true;
-            const char* restart = s->button("UI/Dialogs/Failed/Restart")   ? "UI/Dialogs/Failed/Restart"
-                                  : s->button("UI/Dialogs/TimeUp/Restart") ? "UI/Dialogs/TimeUp/Restart"
-                                                                           : nullptr;
+            const char* restart =
+                s->button("UI/Dialogs/Failed/Restart")   ? "UI/Dialogs/Failed/Restart"
+                : s->button("UI/Dialogs/TimeUp/Restart") ? "UI/Dialogs/TimeUp/Restart"
+                                                         : nullptr;
             if (restart) {
                 // The herd got away or the time ran out: as a person would, once more.
                 if (++failures_ > 2) return false;
@@ -383,8 +384,8 @@ class FirstRunWindow : public ::testing::Test {
             if (track && track->target == target->path && track->scope == s->scope) {
                 // A big move shows the feel; what is left over is the deer's own running.
                 const double m = std::abs(track->mx) >= std::abs(track->my) ? track->mx : track->my;
-                const double moved = std::abs(track->mx) >= std::abs(track->my) ? track->ex - ex
-                                                                                 : track->ey - ey;
+                const double moved =
+                    std::abs(track->mx) >= std::abs(track->my) ? track->ex - ex : track->ey - ey;
                 if (std::abs(m) >= 20) {
                     const double seen = moved / m;
                     if (seen > 0.2 && seen < 8.0) {
@@ -429,7 +430,7 @@ class FirstRunWindow : public ::testing::Test {
     std::mutex m_;
     Screen building_, latest_;
     std::vector<std::string> log_;
-    int failures_ = 0;  // level 0 lost and played again
+    int failures_ = 0;                // level 0 lost and played again
     std::vector<std::string> notes_;  // the last aims taken, for a failure's message
     void note(std::string n) {
         notes_.push_back(std::move(n));
@@ -448,13 +449,15 @@ TEST_F(FirstRunWindow, ConsentTitleMenuNewGamePlayOkTheClockLevelZeroWonAndTheNe
     // Level 0: Play once the intro has flown over, then the instruction's OK.
     click("Game_Play", "UI/Play", 180.0);
     click("Game_Play", "UI/Instruction/Ok", 30.0);
-    const auto ok_gone = wait_for([](const Screen& s) { return !s.button("UI/Instruction/Ok"); }, 30.0);
+    const auto ok_gone =
+        wait_for([](const Screen& s) { return !s.button("UI/Instruction/Ok"); }, 30.0);
     ASSERT_TRUE(ok_gone) << last_screen_text();
     EXPECT_TRUE(wait_for([](const Screen& s) { return s.pointer_held; }, 10.0))
         << "the window holds the pointer once the level is in play";
 
     // The level clock runs down.
-    const auto first = wait_for([](const Screen& s) { return s.text("UI/Mobile/HUD/Clock").has_value(); }, 30.0);
+    const auto first =
+        wait_for([](const Screen& s) { return s.text("UI/Mobile/HUD/Clock").has_value(); }, 30.0);
     ASSERT_TRUE(first) << last_screen_text();
     const std::string was = *first->text("UI/Mobile/HUD/Clock");
     const auto later = wait_for(

@@ -95,7 +95,8 @@ TEST_F(GrassTest, TheSameTuftsComeBackAndALowerDensityKeepsAShareOfThem) {
         const std::vector<GrassTuft> all = tile(3, j), half = tile(3, j, 0.5f);
         for (const GrassTuft& g : half) {
             ++kept;
-            EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const GrassTuft& f) { return same(f, g); }));
+            EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                                    [&](const GrassTuft& f) { return same(f, g); }));
         }
     }
     EXPECT_NEAR(kept, 4 * GrassPass::kCells * GrassPass::kCells / 2, 40);

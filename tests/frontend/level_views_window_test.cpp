@@ -73,11 +73,11 @@ class LevelViewsWindow : public ::testing::Test {
         for (const auto& a : testing_support::window_leak_check_prefix()) argv.push_back(a);
         // The low preset: these views are about what stands where, and software GL draws the
         // full scenery slowly.
-        for (const auto& a : {testing_support::ridgeline_binary(), std::string("--offline"),
-                              std::string("--quality"), std::string("low"),
-                              std::string("--data-dir"), path("data"), std::string("--script"),
-                              script, std::string("--screenshot"), std::string("530"), start,
-                              std::string("--screenshot"), std::string("600"), scope})
+        for (const auto& a :
+             {testing_support::ridgeline_binary(), std::string("--offline"),
+              std::string("--quality"), std::string("low"), std::string("--data-dir"), path("data"),
+              std::string("--script"), script, std::string("--screenshot"), std::string("530"),
+              start, std::string("--screenshot"), std::string("600"), scope})
             argv.push_back(a);
         const auto r = testing_support::run_process(argv, "", {"SDL_AUDIODRIVER=dummy"}, true);
         EXPECT_EQ(r.status, 0) << r.out;

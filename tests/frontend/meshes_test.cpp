@@ -42,8 +42,8 @@ TEST(MeshKinds, EveryKindBuildsTrianglesWithValidIndicesAndColours) {
         // Props and characters stand on their object's origin (the bullet is centred on it);
         // scattered trees and fence posts sink their foot a little, so that none floats on a
         // slope.
-        const bool sunk = kind == "conifer" || kind == "broadleaf" || kind == "dead_tree" ||
-                          kind == "rail_fence";
+        const bool sunk =
+            kind == "conifer" || kind == "broadleaf" || kind == "dead_tree" || kind == "rail_fence";
         if (kind != "bullet" && kind != "terrain") {
             EXPECT_NEAR(lo.y, sunk ? -0.3f : 0.0f, 0.05f);
         }
@@ -83,7 +83,8 @@ TEST(MeshKinds, RecipeFilesAreReadAndBadOnesRefusedWithTheirLine) {
     EXPECT_EQ(ok.color, engine::Vec4(1, 0.5f, 0.5f, 1));
     EXPECT_EQ(ok.size, engine::Vec3(2.0f));
     const auto hut = frontend::read_mesh_recipe(engine::Data::parse_text(
-        "kind: barracks\nfootprint: [6, 4]\nwall_height: 2.5\npath: [[0, 0], [3, 4]]\n", "hut.yaml"));
+        "kind: barracks\nfootprint: [6, 4]\nwall_height: 2.5\npath: [[0, 0], [3, 4]]\n",
+        "hut.yaml"));
     EXPECT_EQ(hut.footprint, engine::Vec2(6, 4));
     EXPECT_FLOAT_EQ(hut.wall_height, 2.5f);
     EXPECT_EQ(hut.path, (std::vector<engine::Vec2>{{0, 0}, {3, 4}}));
@@ -192,13 +193,15 @@ TEST(MeshKinds, HeightFieldOfTooFewSamplesIsEmptyNotACrash) {
 }
 
 TEST(MeshRecipeFiles, EveryShippedRecipeReadsAndBuilds) {
-    const std::filesystem::path dir = std::filesystem::path(RIDGELINE_SOURCE_DIR) / "content/meshes";
+    const std::filesystem::path dir =
+        std::filesystem::path(RIDGELINE_SOURCE_DIR) / "content/meshes";
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".yaml") continue;
         SCOPED_TRACE(entry.path().filename().string());
         ++files;
-        const MeshRecipe r = frontend::read_mesh_recipe(engine::Data::parse_file(entry.path().string()));
+        const MeshRecipe r =
+            frontend::read_mesh_recipe(engine::Data::parse_file(entry.path().string()));
         EXPECT_FALSE(frontend::build_mesh(r)->indices.empty());
     }
     EXPECT_GE(files, 5);

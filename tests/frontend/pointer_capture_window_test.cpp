@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 TEST(PointerCaptureWindow, CapturedInPlayFreeBeforePlayOverTheInstructionThePauseAndTheSettings) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps adds it)";
-    const fs::path dir = fs::temp_directory_path() / ("ridgeline-pointer-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("ridgeline-pointer-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string script = (dir / "pointer.rsc").string();
@@ -61,10 +62,10 @@ quit
 )";
     std::vector<std::string> argv{"xvfb-run", "-a", "-s", "-screen 0 640x360x24"};
     for (const auto& a : testing_support::window_leak_check_prefix()) argv.push_back(a);
-    for (const auto& a : {testing_support::ridgeline_binary(), std::string("--offline"),
-                          std::string("--quality"), std::string("low"), std::string("--size"),
-                          std::string("640x360"), std::string("--data-dir"), (dir / "data").string(),
-                          std::string("--script"), script})
+    for (const auto& a :
+         {testing_support::ridgeline_binary(), std::string("--offline"), std::string("--quality"),
+          std::string("low"), std::string("--size"), std::string("640x360"),
+          std::string("--data-dir"), (dir / "data").string(), std::string("--script"), script})
         argv.push_back(a);
     const auto r = testing_support::run_process(argv, "", {"SDL_AUDIODRIVER=dummy"}, true);
     EXPECT_EQ(r.status, 0) << r.out;

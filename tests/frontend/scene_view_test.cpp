@@ -1,5 +1,5 @@
-// What the 3D view draws: recipes by name, rigged models posed by their animator or ragdoll, colliders standing in for
-// missing models, culling by layer, and what stays hidden.
+// What the 3D view draws: recipes by name, rigged models posed by their animator or ragdoll,
+// colliders standing in for missing models, culling by layer, and what stays hidden.
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics.hpp"
@@ -192,8 +192,8 @@ TEST_F(SceneViewTest, ARiggedModelIsOneSkinnedMeshPosedByItsAnimatorOrItsRagdoll
     const frontend::Drawable limp = drawn()[0];
     const int h = rig.skeleton().find("head");
     const engine::Vec3 rest_head = rig.skeleton().bone(h).def.head;
-    const engine::Vec3 drawn_head = engine::Vec3(limp.model * limp.skin[static_cast<std::size_t>(h)] *
-                                                 engine::Vec4(rest_head, 1.0f));
+    const engine::Vec3 drawn_head = engine::Vec3(
+        limp.model * limp.skin[static_cast<std::size_t>(h)] * engine::Vec4(rest_head, 1.0f));
     // (a bone's body sits at the bone's middle)
     const float half = rig.skeleton().bone(h).length * 0.5f;
     EXPECT_LT(glm::length(drawn_head - head.transform_point(engine::Vec3(0, -half, 0))), 1e-3f);

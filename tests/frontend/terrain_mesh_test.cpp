@@ -44,8 +44,8 @@ TEST(FarGround, BlocksHoldEveryTriangleOnceOutsideTheHoleWithinTheirBounds) {
         for (int j = 0; j + 1 < c.samples; ++j)
             for (int i = 0; i + 1 < c.samples; ++i) {
                 const float x0 = -800.0f + i * 50.0f, z0 = -800.0f + j * 50.0f;
-                cells += !(x0 >= hole.x && x0 + 50.0f <= hole.z && z0 >= hole.y &&
-                           z0 + 50.0f <= hole.w);
+                cells +=
+                    !(x0 >= hole.x && x0 + 50.0f <= hole.z && z0 >= hole.y && z0 + 50.0f <= hole.w);
             }
         EXPECT_EQ(idx.size(), static_cast<std::size_t>(cells) * 6);
         for (const frontend::FarBlock& b : blocks)

@@ -133,9 +133,9 @@ TEST_F(WindowTest, AScreenshotOfTheDemoShowsSkyGroundAndTheInterfaceInPlace) {
 TEST_F(WindowTest, TheButtonUnderThePointerIsLitUp) {
     if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps adds it)";
     auto shot = [&](const std::string& name, const std::string& steps) {
-        const std::string script = write(name + ".rsc", "scene Window_Demo\nstep 5\n" + steps +
-                                                            "step 5\nscreenshot " + path(name) +
-                                                            ".png\nquit\n");
+        const std::string script =
+            write(name + ".rsc", "scene Window_Demo\nstep 5\n" + steps + "step 5\nscreenshot " +
+                                     path(name) + ".png\nquit\n");
         const GameRun r = windowed({"--script", script});
         EXPECT_EQ(r.status, 0) << r.out;
         auto pic = frontend::read_png(path(name) + ".png");

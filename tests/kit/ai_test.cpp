@@ -74,6 +74,25 @@ TEST_F(AI, ReactionDelayThenFightsFromItsStandDistance) {
     EXPECT_NEAR(motor(e).movement_magnitude(), 0.0f, 1e-6f) << "holds between its stand distances";
 }
 
+// A soldier holds his fire while one of his own stands between him and the player, and fires
+// once the way is clear.
+TEST_F(AI, HoldsFireWhileAFriendStandsInTheLineOfFire) {
+    engine::Object& p = player({0.0f, 0.0f, 15.0f});
+    engine::Object& e = enemy("E", {0.0f, 0.0f, 0.0f});
+    engine::Object& mate = enemy("Mate", {0.0f, 0.0f, 7.0f}, 180.0f);
+    ai(mate).set_enabled(false);  // stands still, facing his mate
+    ai(e).max_stand_distance = 20.0f;
+    ai(e).min_stand_distance = 6.0f;
+    ai(e).alert();
+    run_for(3.0f);
+    EXPECT_TRUE(hits(mate).empty()) << "shot through his friend";
+    EXPECT_TRUE(hits(p).empty());
+    mate.set_position({4.0f, 0.0f, 7.0f});
+    run_for(3.0f);
+    EXPECT_TRUE(hits(mate).empty());
+    EXPECT_FALSE(hits(p).empty()) << "fires once the way is clear";
+}
+
 TEST_F(AI, TooCloseBacksAway) {
     player({0.0f, 0.0f, 3.0f});
     engine::Object& e = enemy("E", {0.0f, 0.0f, 0.0f});

@@ -39,8 +39,8 @@ inline HearingMixer& install_hearing_mixer() {
 
 /// A short clip under name (registered, so that content fields can name it too).
 inline engine::AudioClipRef named_clip(const std::string& name, float seconds = 0.2f) {
-    auto c = engine::AudioClip::create(name, 22050,
-                                       std::vector<float>(static_cast<std::size_t>(seconds * 22050), 0.1f));
+    auto c = engine::AudioClip::create(
+        name, 22050, std::vector<float>(static_cast<std::size_t>(seconds * 22050), 0.1f));
     engine::register_audio_clip(name, c);
     return c;
 }

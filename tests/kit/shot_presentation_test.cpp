@@ -48,7 +48,8 @@ class ShotPresentation : public KitFixture {
     /// The player looks at point and fires; the listener is at the camera.
     void shoot_at(engine::Object& p, engine::Vec3 point) {
         pc(p).aim_at(point);
-        engine::AudioMixer::get().set_listener(cam().object().position(), cam().object().rotation());
+        engine::AudioMixer::get().set_listener(cam().object().position(),
+                                               cam().object().rotation());
         ASSERT_TRUE(pc(p).fire_once());
     }
     HearingMixer* ear = nullptr;
@@ -62,7 +63,8 @@ TEST_F(ShotPresentation, AShotIsSeenAndHeardAndTheGroundAnswers) {
     const engine::Vec3 muzzle = g.muzzle->position();
 
     ASSERT_EQ(effects(engine::EffectKind::MuzzleFlash).size(), 1u);
-    EXPECT_NEAR(glm::length(effects(engine::EffectKind::MuzzleFlash)[0].position - muzzle), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(effects(engine::EffectKind::MuzzleFlash)[0].position - muzzle), 0.0f,
+                1e-4f);
     EXPECT_EQ(effects(engine::EffectKind::Smoke).size(), 1u);
     ASSERT_EQ(effects(engine::EffectKind::Tracer).size(), 1u);
     const engine::Effect tracer = effects(engine::EffectKind::Tracer)[0];
@@ -98,15 +100,19 @@ TEST_F(ShotPresentation, TheSurfaceDecidesTheImpact) {
         std::optional<engine::EffectKind> effect;
     };
     const std::vector<Case> cases{
-        {"a stand named wood", [](engine::Object& o) { o.add_component<kit::Surface>()->kind = "wood"; },
-         "wood", engine::EffectKind::Wood},
-        {"a part of a truck", [this](engine::Object& o) {
+        {"a stand named wood",
+         [](engine::Object& o) { o.add_component<kit::Surface>()->kind = "wood"; }, "wood",
+         engine::EffectKind::Wood},
+        {"a part of a truck",
+         [this](engine::Object& o) {
              engine::Object& truck = make_object("Truck");
              truck.add_component<engine::MeshFilter>()->mesh = "truck";
              o.set_parent(&truck);
-         }, "metal", engine::EffectKind::Sparks},  // a bare part of a model is of the model
-        {"a fuel barrel", [](engine::Object& o) { o.add_component<engine::MeshFilter>()->mesh = "barrel"; },
-         "metal", engine::EffectKind::Sparks},
+         },
+         "metal", engine::EffectKind::Sparks},  // a bare part of a model is of the model
+        {"a fuel barrel",
+         [](engine::Object& o) { o.add_component<engine::MeshFilter>()->mesh = "barrel"; }, "metal",
+         engine::EffectKind::Sparks},
         {"a rock", [](engine::Object&) {}, "dust", engine::EffectKind::Dust},
         {"a deer", [](engine::Object& o) { o.add_component<kit::CharacterMotor>(); }, "flesh",
          std::nullopt},  // its own hit effect shows the wound
@@ -120,9 +126,10 @@ TEST_F(ShotPresentation, TheSurfaceDecidesTheImpact) {
         run_for(1.0f);
         shoot_at(p, {x, 1.0f, 29.0f});
         EXPECT_EQ(ear->of(c.sound).size(), 1u) << c.what;
-        for (auto k : {engine::EffectKind::Dust, engine::EffectKind::Wood, engine::EffectKind::Sparks,
-                       engine::EffectKind::Blood})
-            EXPECT_EQ(effects(k).size(), c.effect == k ? 1u : 0u) << c.what << " " << engine::effect_name(k);
+        for (auto k : {engine::EffectKind::Dust, engine::EffectKind::Wood,
+                       engine::EffectKind::Sparks, engine::EffectKind::Blood})
+            EXPECT_EQ(effects(k).size(), c.effect == k ? 1u : 0u)
+                << c.what << " " << engine::effect_name(k);
         x += 10.0f;
     }
 }
@@ -217,7 +224,8 @@ TEST_F(ShotPresentation, TheEchoComesFromTheNearestRidgeOrTheFarOnes) {
     const kit::Echo far = kit::find_echo(origin, {1.0f, 0.5f, 0.0f}, listener, 300.0f);
     EXPECT_FALSE(far.found);
     EXPECT_NEAR(far.point.x, 300.0f, 1e-3f) << "along the shot, flat";
-    EXPECT_NEAR(far.delay, (300.0f + glm::length(far.point - listener)) / engine::kSpeedOfSound, 1e-3f);
+    EXPECT_NEAR(far.delay, (300.0f + glm::length(far.point - listener)) / engine::kSpeedOfSound,
+                1e-3f);
 }
 
 }  // namespace kit_test

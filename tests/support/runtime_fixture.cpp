@@ -1,8 +1,8 @@
 #include "tests/support/runtime_fixture.hpp"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 namespace testing_support {
 

@@ -14,11 +14,11 @@
 namespace testing_support {
 
 class RuntimeFixture : public ::testing::Test {
-protected:
-  void SetUp() override {
-      engine::Runtime::get().reset_for_tests();
-      fail_on_broken_contracts();
-  }
+  protected:
+    void SetUp() override {
+        engine::Runtime::get().reset_for_tests();
+        fail_on_broken_contracts();
+    }
     void TearDown() override {
         fail_on_unexpected_error_lines();
         engine::Runtime::get().reset_for_tests();

@@ -21,9 +21,8 @@ void report(const engine::SoundSamples& s, float window, float from, float to) {
     const engine::SoundSamples mid = engine::band(s, 250.0f, 2000.0f);
     const engine::SoundSamples high = engine::band(s, 2000.0f, 0.0f);
     if (to <= 0.0f || to > s.seconds()) to = s.seconds();
-    std::printf("# %.3f s at %d Hz, peak %.1f dB, rms %.1f dB\n",
-                static_cast<double>(s.seconds()), s.rate,
-                static_cast<double>(engine::peak_db(s, 0.0f, s.seconds())),
+    std::printf("# %.3f s at %d Hz, peak %.1f dB, rms %.1f dB\n", static_cast<double>(s.seconds()),
+                s.rate, static_cast<double>(engine::peak_db(s, 0.0f, s.seconds())),
                 static_cast<double>(engine::rms_db(s, 0.0f, s.seconds())));
     std::printf("# time    peak    all     low     mid     high   (dB)\n");
     for (float t = from; t < to; t += window) {

@@ -19,40 +19,98 @@ struct Gait {
     float duty;            // share of the cycle a foot is down
     float cycle;           // metres per cycle
     float lift_front, lift_hind;
-    float bob;        // body dip, metres
-    float rock;       // body pitch swing, degrees
-    float flex;       // spine bend between pelvis and chest, degrees
-    float neck;       // neck pitch (+: lower), degrees
-    float nod;        // head nod with the stride, degrees
-    float reach;      // how far the legs reach forward and back beyond the stance (stretch)
+    float bob;    // body dip, metres
+    float rock;   // body pitch swing, degrees
+    float flex;   // spine bend between pelvis and chest, degrees
+    float neck;   // neck pitch (+: lower), degrees
+    float nod;    // head nod with the stride, degrees
+    float reach;  // how far the legs reach forward and back beyond the stance (stretch)
 };
 
-constexpr Gait kWalk{0.25f, 0.75f, 0.0f, 0.5f, 0.62f, 1.25f, 0.11f, 0.09f, 0.012f, 1.5f, 0.0f, 8.0f, 4.0f, 0.0f};
-constexpr Gait kTrot{0.0f, 0.5f, 0.5f, 0.0f, 0.44f, 1.25f, 0.17f, 0.13f, 0.025f, 2.0f, 2.0f, 4.0f, 3.0f, 0.0f};
+constexpr Gait kWalk{0.25f, 0.75f,  0.0f, 0.5f, 0.62f, 1.25f, 0.11f,
+                     0.09f, 0.012f, 1.5f, 0.0f, 8.0f,  4.0f,  0.0f};
+constexpr Gait kTrot{0.0f,  0.5f,   0.5f, 0.0f, 0.44f, 1.25f, 0.17f,
+                     0.13f, 0.025f, 2.0f, 2.0f, 4.0f,  3.0f,  0.0f};
 // The bound of a fleeing deer: the hind feet land nearly together and push off, the front
 // feet follow; the back flexes and stretches with each leap.
-constexpr Gait kRun{0.42f, 0.5f, 0.0f, 0.07f, 0.3f, 2.5f, 0.3f, 0.24f, 0.04f, 7.0f, 12.0f, -12.0f, 6.0f, 0.1f};
+constexpr Gait kRun{0.42f, 0.5f,  0.0f, 0.07f, 0.3f,   2.5f, 0.3f,
+                    0.24f, 0.04f, 7.0f, 12.0f, -12.0f, 6.0f, 0.1f};
 
 class DeerRig final : public Rig {
   public:
     DeerRig() : Rig("deer") {
         skeleton_ = Skeleton(
-            "deer",
-            {
-                {"pelvis", "", {0, 0.97f, -0.45f}, {0, 0.99f, 0.05f}, 0.2f, 0, 0, 14},
-                {"chest", "pelvis", {0, 0.99f, 0.05f}, {0, 1.01f, 0.5f}, 0.21f, 18, 8, 16},
-                {"neck", "chest", {0, 1.07f, 0.52f}, {0, 1.42f, 0.74f}, 0.085f, 45, 20, 6},
-                {"head", "neck", {0, 1.42f, 0.74f}, {0, 1.33f, 1.02f}, 0.09f, 40, 20, 4},
-                {"upper_fl", "chest", {-0.13f, 0.87f, 0.42f}, {-0.13f, 0.47f, 0.46f}, 0.055f, 50, 8, 6},
-                {"lower_fl", "upper_fl", {-0.13f, 0.47f, 0.46f}, {-0.13f, 0.05f, 0.44f}, 0.04f, 70, 5, 4},
-                {"upper_fr", "chest", {0.13f, 0.87f, 0.42f}, {0.13f, 0.47f, 0.46f}, 0.055f, 50, 8, 6},
-                {"lower_fr", "upper_fr", {0.13f, 0.47f, 0.46f}, {0.13f, 0.05f, 0.44f}, 0.04f, 70, 5, 4},
-                {"upper_hl", "pelvis", {-0.14f, 0.9f, -0.46f}, {-0.14f, 0.5f, -0.56f}, 0.07f, 50, 8, 7},
-                {"lower_hl", "upper_hl", {-0.14f, 0.5f, -0.56f}, {-0.14f, 0.05f, -0.46f}, 0.045f, 70, 5, 4},
-                {"upper_hr", "pelvis", {0.14f, 0.9f, -0.46f}, {0.14f, 0.5f, -0.56f}, 0.07f, 50, 8, 7},
-                {"lower_hr", "upper_hr", {0.14f, 0.5f, -0.56f}, {0.14f, 0.05f, -0.46f}, 0.045f, 70, 5, 4},
-                {"tail", "pelvis", {0, 1.0f, -0.6f}, {0, 0.86f, -0.7f}, 0.04f, 40, 10, 2},
-            });
+            "deer", {
+                        {"pelvis", "", {0, 0.97f, -0.45f}, {0, 0.99f, 0.05f}, 0.2f, 0, 0, 14},
+                        {"chest", "pelvis", {0, 0.99f, 0.05f}, {0, 1.01f, 0.5f}, 0.21f, 18, 8, 16},
+                        {"neck", "chest", {0, 1.07f, 0.52f}, {0, 1.42f, 0.74f}, 0.085f, 45, 20, 6},
+                        {"head", "neck", {0, 1.42f, 0.74f}, {0, 1.33f, 1.02f}, 0.09f, 40, 20, 4},
+                        {"upper_fl",
+                         "chest",
+                         {-0.13f, 0.87f, 0.42f},
+                         {-0.13f, 0.47f, 0.46f},
+                         0.055f,
+                         50,
+                         8,
+                         6},
+                        {"lower_fl",
+                         "upper_fl",
+                         {-0.13f, 0.47f, 0.46f},
+                         {-0.13f, 0.05f, 0.44f},
+                         0.04f,
+                         70,
+                         5,
+                         4},
+                        {"upper_fr",
+                         "chest",
+                         {0.13f, 0.87f, 0.42f},
+                         {0.13f, 0.47f, 0.46f},
+                         0.055f,
+                         50,
+                         8,
+                         6},
+                        {"lower_fr",
+                         "upper_fr",
+                         {0.13f, 0.47f, 0.46f},
+                         {0.13f, 0.05f, 0.44f},
+                         0.04f,
+                         70,
+                         5,
+                         4},
+                        {"upper_hl",
+                         "pelvis",
+                         {-0.14f, 0.9f, -0.46f},
+                         {-0.14f, 0.5f, -0.56f},
+                         0.07f,
+                         50,
+                         8,
+                         7},
+                        {"lower_hl",
+                         "upper_hl",
+                         {-0.14f, 0.5f, -0.56f},
+                         {-0.14f, 0.05f, -0.46f},
+                         0.045f,
+                         70,
+                         5,
+                         4},
+                        {"upper_hr",
+                         "pelvis",
+                         {0.14f, 0.9f, -0.46f},
+                         {0.14f, 0.5f, -0.56f},
+                         0.07f,
+                         50,
+                         8,
+                         7},
+                        {"lower_hr",
+                         "upper_hr",
+                         {0.14f, 0.5f, -0.56f},
+                         {0.14f, 0.05f, -0.46f},
+                         0.045f,
+                         70,
+                         5,
+                         4},
+                        {"tail", "pelvis", {0, 1.0f, -0.6f}, {0, 0.86f, -0.7f}, 0.04f, 40, 10, 2},
+                    });
         pelvis_ = skeleton_.find("pelvis");
         chest_ = skeleton_.find("chest");
         neck_ = skeleton_.find("neck");

@@ -10,13 +10,13 @@ namespace engine::rigs {
 namespace {
 
 struct Gait {
-    float duty;    // share of the cycle a foot is down
-    float lift;    // foot lift, metres
-    float bob;     // body dip, metres
-    float lean;    // forward lean of the spine, degrees
-    float swing;   // arm swing (free arms), degrees
-    float elbow;   // elbow bend (free arms), degrees
-    float sway;    // hip turn, degrees
+    float duty;   // share of the cycle a foot is down
+    float lift;   // foot lift, metres
+    float bob;    // body dip, metres
+    float lean;   // forward lean of the spine, degrees
+    float swing;  // arm swing (free arms), degrees
+    float elbow;  // elbow bend (free arms), degrees
+    float sway;   // hip turn, degrees
 };
 
 constexpr float kCycle = 1.4f;  // metres per cycle (two steps), walking and running alike
@@ -33,14 +33,50 @@ class HumanRig final : public Rig {
                 {"spine", "pelvis", {0, 1.12f, 0}, {0, 1.47f, 0}, 0.16f, 25, 20, 16},
                 {"head", "spine", {0, 1.52f, 0}, {0, 1.8f, 0.02f}, 0.11f, 40, 40, 6},
                 {"upper_arm_l", "spine", {-0.2f, 1.43f, 0}, {-0.24f, 1.15f, 0}, 0.055f, 80, 30, 4},
-                {"forearm_l", "upper_arm_l", {-0.24f, 1.15f, 0}, {-0.25f, 0.9f, 0.03f}, 0.045f, 70, 10, 3},
+                {"forearm_l",
+                 "upper_arm_l",
+                 {-0.24f, 1.15f, 0},
+                 {-0.25f, 0.9f, 0.03f},
+                 0.045f,
+                 70,
+                 10,
+                 3},
                 {"upper_arm_r", "spine", {0.2f, 1.43f, 0}, {0.24f, 1.15f, 0}, 0.055f, 80, 30, 4},
-                {"forearm_r", "upper_arm_r", {0.24f, 1.15f, 0}, {0.25f, 0.9f, 0.03f}, 0.045f, 70, 10, 3},
-                {"rifle", "forearm_r", {0.25f, 0.9f, 0.03f}, {0.25f, 0.9f, 0.75f}, 0.03f, 0, 0, 0, false},
+                {"forearm_r",
+                 "upper_arm_r",
+                 {0.24f, 1.15f, 0},
+                 {0.25f, 0.9f, 0.03f},
+                 0.045f,
+                 70,
+                 10,
+                 3},
+                {"rifle",
+                 "forearm_r",
+                 {0.25f, 0.9f, 0.03f},
+                 {0.25f, 0.9f, 0.75f},
+                 0.03f,
+                 0,
+                 0,
+                 0,
+                 false},
                 {"thigh_l", "pelvis", {-0.1f, 0.94f, 0}, {-0.1f, 0.51f, 0.01f}, 0.075f, 60, 15, 9},
-                {"shin_l", "thigh_l", {-0.1f, 0.51f, 0.01f}, {-0.1f, 0.09f, -0.01f}, 0.055f, 70, 5, 6},
+                {"shin_l",
+                 "thigh_l",
+                 {-0.1f, 0.51f, 0.01f},
+                 {-0.1f, 0.09f, -0.01f},
+                 0.055f,
+                 70,
+                 5,
+                 6},
                 {"thigh_r", "pelvis", {0.1f, 0.94f, 0}, {0.1f, 0.51f, 0.01f}, 0.075f, 60, 15, 9},
-                {"shin_r", "thigh_r", {0.1f, 0.51f, 0.01f}, {0.1f, 0.09f, -0.01f}, 0.055f, 70, 5, 6},
+                {"shin_r",
+                 "thigh_r",
+                 {0.1f, 0.51f, 0.01f},
+                 {0.1f, 0.09f, -0.01f},
+                 0.055f,
+                 70,
+                 5,
+                 6},
             });
         pelvis_ = skeleton_.find("pelvis");
         spine_ = skeleton_.find("spine");
@@ -162,13 +198,14 @@ class HumanRig final : public Rig {
     /// Both hands on the rifle: the right at the grip, the left under the fore-end; the rifle
     /// points from the one to the other.
     Clip hold(const char* name, Vec3 right, Vec3 left, float head_down) {
-        return make_clip(name, 3.0f, true, 12, 0.0f, [&, right, left, head_down](float p, PoseBuilder& b) {
-            const Vec3 breath(0.0f, 0.004f * std::sin(6.2831853f * p), 0.0f);
-            reach_arm(b, arm_r_, right + breath, Vec3(0.6f, -1.0f, -0.3f));
-            reach_arm(b, arm_l_, left + breath, Vec3(-0.6f, -1.0f, -0.2f));
-            b.aim(rifle_, left + breath + glm::normalize(left - right) * 0.3f);
-            b.turn(head_, pitch(head_down));
-        });
+        return make_clip(name, 3.0f, true, 12, 0.0f,
+                         [&, right, left, head_down](float p, PoseBuilder& b) {
+                             const Vec3 breath(0.0f, 0.004f * std::sin(6.2831853f * p), 0.0f);
+                             reach_arm(b, arm_r_, right + breath, Vec3(0.6f, -1.0f, -0.3f));
+                             reach_arm(b, arm_l_, left + breath, Vec3(-0.6f, -1.0f, -0.2f));
+                             b.aim(rifle_, left + breath + glm::normalize(left - right) * 0.3f);
+                             b.turn(head_, pitch(head_down));
+                         });
     }
 
     Clip make_gait(const char* name, const Gait& g) {
@@ -183,9 +220,11 @@ class HumanRig final : public Rig {
             b.turn(arm_l_.lower, pitch(-g.elbow));
             b.turn(arm_r_.lower, pitch(-g.elbow));
             const float span = g.duty * kCycle;
-            b.plant(pelvis_, legs_,
-                    {skeleton_.bone(leg_l_.lower).def.tail + foot_offset(p, 0.0f, g.duty, span, g.lift),
-                     skeleton_.bone(leg_r_.lower).def.tail + foot_offset(p, 0.5f, g.duty, span, g.lift)});
+            b.plant(
+                pelvis_, legs_,
+                {skeleton_.bone(leg_l_.lower).def.tail + foot_offset(p, 0.0f, g.duty, span, g.lift),
+                 skeleton_.bone(leg_r_.lower).def.tail +
+                     foot_offset(p, 0.5f, g.duty, span, g.lift)});
         });
     }
 

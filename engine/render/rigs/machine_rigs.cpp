@@ -37,17 +37,21 @@ class MachineRig final : public Rig {
             radius_ = 0.38f;
         } else if (kind == "truck") {
             part("body", "", {0, 0.7f, -3.0f}, {0, 0.7f, 3.0f});
-            wheels_ = {{"wheel_fl", {-1.05f, 0.5f, 2.1f}, true},  {"wheel_fr", {1.05f, 0.5f, 2.1f}, true},
-                       {"wheel_ml", {-1.05f, 0.5f, -0.9f}, false}, {"wheel_mr", {1.05f, 0.5f, -0.9f}, false},
-                       {"wheel_rl", {-1.05f, 0.5f, -2.2f}, false}, {"wheel_rr", {1.05f, 0.5f, -2.2f}, false}};
+            wheels_ = {{"wheel_fl", {-1.05f, 0.5f, 2.1f}, true},
+                       {"wheel_fr", {1.05f, 0.5f, 2.1f}, true},
+                       {"wheel_ml", {-1.05f, 0.5f, -0.9f}, false},
+                       {"wheel_mr", {1.05f, 0.5f, -0.9f}, false},
+                       {"wheel_rl", {-1.05f, 0.5f, -2.2f}, false},
+                       {"wheel_rr", {1.05f, 0.5f, -2.2f}, false}};
             radius_ = 0.5f;
         } else if (kind == "tank") {
             part("body", "", {0, 0.6f, -2.9f}, {0, 0.6f, 2.9f});
             part("turret", "body", {0, 1.55f, -0.3f}, {0, 2.15f, -0.3f});
             part("gun", "turret", {0, 1.85f, 0.9f}, {0, 1.85f, 4.4f});
             for (int i = 0; i < 5; ++i) {
-                static const char* names[2][5] = {{"wheel_l0", "wheel_l1", "wheel_l2", "wheel_l3", "wheel_l4"},
-                                                  {"wheel_r0", "wheel_r1", "wheel_r2", "wheel_r3", "wheel_r4"}};
+                static const char* names[2][5] = {
+                    {"wheel_l0", "wheel_l1", "wheel_l2", "wheel_l3", "wheel_l4"},
+                    {"wheel_r0", "wheel_r1", "wheel_r2", "wheel_r3", "wheel_r4"}};
                 const float z = -2.2f + 1.1f * static_cast<float>(i);
                 wheels_.push_back({names[0][i], {-1.35f, 0.42f, z}, false});
                 wheels_.push_back({names[1][i], {1.35f, 0.42f, z}, false});
@@ -81,9 +85,10 @@ class MachineRig final : public Rig {
             for (const Wheel& w : wheels_) {
                 const int i = skeleton_.find(w.name);
                 // Rolling forward turns the wheel about +x; a left wheel's bone points along -x.
-                const Quat rolled =
-                    glm::quat_cast(glm::mat3(skeleton_.bone(i).bind)) * roll(w.hub.x < 0.0f ? -spin : spin);
-                b.set_model_rotation(i, w.steers ? angle_axis(steer, Vec3(0, 1, 0)) * rolled : rolled);
+                const Quat rolled = glm::quat_cast(glm::mat3(skeleton_.bone(i).bind)) *
+                                    roll(w.hub.x < 0.0f ? -spin : spin);
+                b.set_model_rotation(i,
+                                     w.steers ? angle_axis(steer, Vec3(0, 1, 0)) * rolled : rolled);
             }
         }
         if (const int r = skeleton_.find("rotor"); r >= 0) b.turn(r, roll(t * 360.0f * 4.0f));

@@ -45,7 +45,8 @@ class IntroStandInsTest : public testing_support::RuntimeFixture,
     /// Every model drawn at and under o (active ones), by name.
     static void models(const engine::Object& o, std::multimap<std::string, Model>& out) {
         if (!o.active_in_hierarchy()) return;
-        if (auto* f = o.get_component<engine::MeshFilter>(); f && o.get_component<engine::MeshRenderer>())
+        if (auto* f = o.get_component<engine::MeshFilter>();
+            f && o.get_component<engine::MeshRenderer>())
             out.emplace(o.name(), Model{f->mesh, o.position()});
         for (const engine::ObjectRef& c : o.children())
             if (c) models(*c, out);
@@ -56,12 +57,15 @@ TEST_P(IntroStandInsTest, TheIntroShowsTheTargetsWhereTheyWillBeUntilPlay) {
     GlobalScripts::CurrLevelIndex = GetParam();
     rt().load_scene_now("Game_Play");
     step(2);
-    engine::Object& group = *RX19_Mission_Handler::instance->EnemyinLevels.at(static_cast<size_t>(GetParam()));
+    engine::Object& group =
+        *RX19_Mission_Handler::instance->EnemyinLevels.at(static_cast<size_t>(GetParam()));
     engine::Object* stand_ins = rt().find_path("StandIns");
     ASSERT_TRUE(stand_ins);
     // Waiting for Play: the group is off, the stand-ins are only looks.
     engine::Object& play = *rt().find_path("UI/Play");
-    for (int i = 0; i < 60 * 20 && !(KTOne_ObjectiveHandler::instance->Started && play.active_self()); ++i) step();
+    for (int i = 0;
+         i < 60 * 20 && !(KTOne_ObjectiveHandler::instance->Started && play.active_self()); ++i)
+        step();
     ASSERT_FALSE(group.active_in_hierarchy());
     ASSERT_EQ(rt().find_path("StandIns"), stand_ins);
     std::multimap<std::string, Model> shown;
@@ -73,7 +77,8 @@ TEST_P(IntroStandInsTest, TheIntroShowsTheTargetsWhereTheyWillBeUntilPlay) {
         for (const engine::Object* p = o; p && !under; p = p->parent()) under = p == stand_ins;
         if (!under || o == stand_ins || !o->active_in_hierarchy()) continue;
         for (const auto& c : o->components())
-            EXPECT_TRUE(dynamic_cast<engine::MeshFilter*>(c.get()) || dynamic_cast<engine::MeshRenderer*>(c.get()) ||
+            EXPECT_TRUE(dynamic_cast<engine::MeshFilter*>(c.get()) ||
+                        dynamic_cast<engine::MeshRenderer*>(c.get()) ||
                         dynamic_cast<engine::Animator*>(c.get()))
                 << o->path() << " carries a " << c->type_name();
     }
@@ -89,16 +94,21 @@ TEST_P(IntroStandInsTest, TheIntroShowsTheTargetsWhereTheyWillBeUntilPlay) {
         bool found = false;
         auto [lo, hi] = real.equal_range(name);
         for (auto it = lo; it != hi && !found; ++it)
-            found = it->second.mesh == m.mesh && glm::length(glm::vec2(it->second.at.x - m.at.x, it->second.at.z - m.at.z)) < 0.25f &&
+            found = it->second.mesh == m.mesh &&
+                    glm::length(glm::vec2(it->second.at.x - m.at.x, it->second.at.z - m.at.z)) <
+                        0.25f &&
                     std::abs(it->second.at.y - m.at.y) < 0.5f;
         std::string near;
         for (auto it = lo; it != hi; ++it)
-            near += " (" + std::to_string(it->second.at.x) + ", " + std::to_string(it->second.at.y) + ", " +
-                    std::to_string(it->second.at.z) + ")";
-        EXPECT_TRUE(found) << name << " stood in at (" << m.at.x << ", " << m.at.y << ", " << m.at.z << "); real:" << near;
+            near += " (" + std::to_string(it->second.at.x) + ", " +
+                    std::to_string(it->second.at.y) + ", " + std::to_string(it->second.at.z) + ")";
+        EXPECT_TRUE(found) << name << " stood in at (" << m.at.x << ", " << m.at.y << ", " << m.at.z
+                           << "); real:" << near;
     }
     // And every target of the first objective had its stand-in.
-    const auto& first = KTOne_ObjectiveHandler::instance->AllObjectives.at(static_cast<size_t>(GetParam())).All.at(0);
+    const auto& first =
+        KTOne_ObjectiveHandler::instance->AllObjectives.at(static_cast<size_t>(GetParam()))
+            .All.at(0);
     for (const AssociatedObject& a : first.AsociatedObjects) {
         const engine::Object* target = a.Instanced ? a.Instanced.get() : a.AObject.get();
         if (!target || !target->get_component<engine::MeshFilter>()) continue;

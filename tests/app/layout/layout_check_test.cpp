@@ -355,7 +355,9 @@ class ShippedLayout : public testing_support::RuntimeFixture,
             step();
             check(state + ", " + pages[p].name);
             if (pages[p].name != "Keys") continue;
-            ASSERT_TRUE(obj(path + "/Box/Pages/Keys/Fire/OtherKey").require_component<engine::Button>().click());
+            ASSERT_TRUE(obj(path + "/Box/Pages/Keys/Fire/OtherKey")
+                            .require_component<engine::Button>()
+                            .click());
             step();
             check(state + ", " + pages[p].name + " with a key waiting");
         }

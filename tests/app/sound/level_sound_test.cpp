@@ -141,7 +141,8 @@ TEST_F(LevelSound, ImpactsAreHeardLateAtRangeAndWhereTheBulletLands) {
     const float before = rms(sound_, hit.time - 0.3, hit.time - 0.02);
     const float thud = rms(sound_, hit.time, hit.time + 0.05);
     EXPECT_GT(thud, before + 12.0f);
-    EXPECT_GT(rms(low_, hit.time, hit.time + 0.05), rms(low_, hit.time - 0.3, hit.time - 0.02) + 15.0f)
+    EXPECT_GT(rms(low_, hit.time, hit.time + 0.05),
+              rms(low_, hit.time - 0.3, hit.time - 0.02) + 15.0f)
         << "a dull thud";
     EXPECT_LT(rms(sound_, hit.time + 0.2, hit.time + 0.25), thud - 12.0f);
 }

@@ -330,9 +330,14 @@ TEST_F(ConsoleTest, ABadLineAnywhereStopsTheScriptBeforeItStarts) {
 // A script saved with a UTF-8 byte-order mark runs as if it had none; the mark is no
 // command anywhere else.
 TEST_F(ConsoleTest, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
-    EXPECT_EQ(run("\xEF\xBB\xBF" "call Player:Probe.Bump\n"), 0) << out.str();
+    EXPECT_EQ(run("\xEF\xBB\xBF"
+                  "call Player:Probe.Bump\n"),
+              0)
+        << out.str();
     EXPECT_EQ(player().count, 1);
-    EXPECT_EQ(run("call Player:Probe.Bump\n\xEF\xBB\xBF" "step\n"), 2);
+    EXPECT_EQ(run("call Player:Probe.Bump\n\xEF\xBB\xBF"
+                  "step\n"),
+              2);
     EXPECT_EQ(out.str(), "error: line 2: unknown command '\xEF\xBB\xBFstep'\n");
 }
 

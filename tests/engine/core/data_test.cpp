@@ -46,8 +46,7 @@ TEST(DataParse, HostileYamlIsRefusedAtItsLine) {
         std::string expected;  // the whole message, or its start when it ends in "..."
     };
     const std::vector<Case> cases = {
-        {"an anchor that holds an alias of itself",
-         "objects: [&n {name: A, children: [*n]}]\n",
+        {"an anchor that holds an alias of itself", "objects: [&n {name: A, children: [*n]}]\n",
          "f.yaml:1: alias '*n' refers to a node that contains it"},
         {"a self-referring console value", "&a [*a]",
          "f.yaml:1: alias '*a' refers to a node that contains it"},
@@ -57,7 +56,8 @@ TEST(DataParse, HostileYamlIsRefusedAtItsLine) {
          "f.yaml:3: duplicate key 'name' (first at line 1)"},
         {"a duplicate key in a flow map", "objects:\n  - {name: A, name: B}\n",
          "f.yaml:2: duplicate key 'name' (first at line 2)"},
-        {"nesting far too deep", std::string(100000, '['), "f.yaml:1: nested deeper than 200 levels"},
+        {"nesting far too deep", std::string(100000, '['),
+         "f.yaml:1: nested deeper than 200 levels"},
         {"nesting by indentation",
          [] {
              std::string t;

@@ -197,8 +197,11 @@ TEST_F(FramePasses, ChangesDuringAPassTakeEffectForTheRestOfItAndKeepTheOrder) {
              t.set_enabled(false);
              t.set_enabled(true);
          },
-         {"a", "c"}, {"a", "b", "c"}},
-        {"enable a disabled one", [](Probe& t) { t.set_enabled(true); }, {"a", "c"},
+         {"a", "c"},
+         {"a", "b", "c"}},
+        {"enable a disabled one",
+         [](Probe& t) { t.set_enabled(true); },
+         {"a", "c"},
          {"a", "b", "c"}},
     };
     // Who was updated, by label.

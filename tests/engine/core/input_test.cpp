@@ -68,7 +68,8 @@ TEST_F(InputState, AFrameWrittenAsTextReadsBackTheSameAndABadLineChangesNothing)
     EXPECT_FALSE(Input::get_key_down(engine::Key::W));
     EXPECT_FALSE(Input::get_key_up(engine::Key::D));
 
-    for (const std::string& bad : std::vector<std::string>{"", "k=0/0/0 b=0/0/0 l=1 a=", "x=1", text + " a=Mouse:zz",
+    for (const std::string& bad :
+         std::vector<std::string>{"", "k=0/0/0 b=0/0/0 l=1 a=", "x=1", text + " a=Mouse:zz",
                                   "k=000/000/000 b=0/0/0 l=2 a="}) {
         EXPECT_FALSE(Input::set_frame_text(bad)) << bad;
         EXPECT_TRUE(Input::get_key(engine::Key::W)) << "a bad line changes nothing: " << bad;

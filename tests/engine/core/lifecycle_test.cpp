@@ -17,7 +17,7 @@ std::vector<std::string>& journal() {
 // Writes every callback it gets into the journal, prefixed by its label.
 class Recorder : public engine::Component {
     ENGINE_COMPONENT(Recorder)
-public:
+  public:
     std::string label;
     engine::ObjectRef other;
     bool fail_update = false;
@@ -34,7 +34,7 @@ public:
     void Named(std::string s) { journal().push_back(label + ".Named " + s); }
     void OnPoke() { journal().push_back(label + ".OnPoke"); }
 
-protected:
+  protected:
     void on_create() override { journal().push_back(label + ".create"); }
     void on_enable() override { journal().push_back(label + ".enable"); }
     void on_disable() override { journal().push_back(label + ".disable"); }
@@ -50,7 +50,7 @@ protected:
 ENGINE_REGISTER_COMPONENT(Recorder)
 
 class Lifecycle : public testing_support::RuntimeFixture {
-protected:
+  protected:
     void SetUp() override {
         RuntimeFixture::SetUp();
         journal().clear();
@@ -244,8 +244,10 @@ children:
   - name: Inner
     components:
       - Recorder: {label: inner}
-)", "pair"));
-    engine::Object& copy = rt().instantiate(engine::TemplateRef{"pair"}, {1, 2, 3}, engine::euler(0, 90, 0));
+)",
+                                                            "pair"));
+    engine::Object& copy =
+        rt().instantiate(engine::TemplateRef{"pair"}, {1, 2, 3}, engine::euler(0, 90, 0));
     EXPECT_EQ(journal(), (std::vector<std::string>{"root.create", "inner.create", "root.enable",
                                                    "inner.enable"}));
     auto* rec = copy.get_component<Recorder>();

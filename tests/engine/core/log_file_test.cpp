@@ -51,7 +51,8 @@ TEST_F(LogFileTest, KeepsAFewFilesOfBoundedSizeNewestFirst) {
             }
         }
     }
-    EXPECT_EQ(files(), (std::vector<std::string>{"ridgeline.log", "ridgeline.log.1", "ridgeline.log.2"}));
+    EXPECT_EQ(files(),
+              (std::vector<std::string>{"ridgeline.log", "ridgeline.log.1", "ridgeline.log.2"}));
     for (const auto& f : files()) EXPECT_LE(fs::file_size(dir_ / f), 100u) << f;
     // The last lines are in the current file, the ones before them in .1, then .2; older ones
     // are gone.

@@ -15,7 +15,7 @@ namespace {
 
 class Timer : public engine::Component {
     ENGINE_COMPONENT(Timer)
-public:
+  public:
     std::vector<std::pair<std::string, double>> calls;  // name, scaled time
     int fixed_steps = 0;
     int routine_steps = 0;
@@ -68,13 +68,13 @@ public:
         throw engine::MissingReference("gone");
     }
 
-protected:
+  protected:
     void on_fixed_update() override { ++fixed_steps; }
 };
 ENGINE_REGISTER_COMPONENT(Timer)
 
 class Timing : public testing_support::RuntimeFixture {
-protected:
+  protected:
     Timer& make_timer() { return *make_object("T").add_component<Timer>(); }
 };
 
@@ -164,7 +164,8 @@ TEST_F(Timing, ManyCallsOfMixedDelaysRunInDueOrderAndCancelledOnesNever) {
                      [](const Asked& a, const Asked& b) { return a.delay < b.delay; });
     ASSERT_EQ(t.calls.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(t.calls[i].first, expected[i].op) << "call " << i << ", asked as " << expected[i].order;
+        EXPECT_EQ(t.calls[i].first, expected[i].op)
+            << "call " << i << ", asked as " << expected[i].order;
     EXPECT_FALSE(t.is_invoking("A"));
 }
 
@@ -188,7 +189,8 @@ TEST_F(Timing, UnknownOperationIsReportedWithThePath) {
     t.invoke("Nope", 0.0f);
     step(2);
     bool found = false;
-    for (auto& l : log.lines()) found = found || l.find("T:Timer: no operation 'Nope'") != std::string::npos;
+    for (auto& l : log.lines())
+        found = found || l.find("T:Timer: no operation 'Nope'") != std::string::npos;
     EXPECT_TRUE(found);
 }
 
@@ -221,7 +223,8 @@ TEST_F(Timing, RoutinesStopOnDeactivationAndAfterAnException) {
     t.start_routine(t.failing());
     step(3);
     bool logged = false;
-    for (auto& l : log.lines()) logged = logged || l.find("routine ended: gone") != std::string::npos;
+    for (auto& l : log.lines())
+        logged = logged || l.find("routine ended: gone") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 

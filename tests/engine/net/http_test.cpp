@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>

@@ -363,9 +363,9 @@ TEST_F(PhysicsTest, RaysIgnoringAnObjectSkipItsOwnCollidersOnly) {
         Object* expected;
         float distance;
     };
-    for (const Case& c : {Case{nullptr, &bumper, 1.75f}, Case{&bumper, &car, 2.5f},
-                          Case{&car, &lorry, 7.5f}, Case{&lorry, &bumper, 1.75f},
-                          Case{&groups, nullptr, 0.0f}}) {
+    for (const Case& c :
+         {Case{nullptr, &bumper, 1.75f}, Case{&bumper, &car, 2.5f}, Case{&car, &lorry, 7.5f},
+          Case{&lorry, &bumper, 1.75f}, Case{&groups, nullptr, 0.0f}}) {
         SCOPED_TRACE(c.ignore ? c.ignore->name() : "nothing ignored");
         auto hit = c.ignore ? Physics::raycast_ignoring(*c.ignore, {0, 0, -3}, {0, 0, 1}, 20.0f)
                             : Physics::raycast({0, 0, -3}, {0, 0, 1}, 20.0f);
@@ -708,8 +708,8 @@ TEST_F(KeptTreeTest, ATreeReadBackFindsWhatTheBuiltOneFoundAndAForgedOneIsBuiltA
     // together: cut short, nodes pointing anywhere. Each is built again, and kept anew.
     std::string scrambled = good;
     std::memset(scrambled.data() + scrambled.size() / 2, 0x7f, scrambled.size() / 2);
-    for (const std::string& forged : {good.substr(0, 40), good.substr(0, good.size() - 16),
-                                      scrambled}) {
+    for (const std::string& forged :
+         {good.substr(0, 40), good.substr(0, good.size() - 16), scrambled}) {
         cache.store_made(key, forged);
         EXPECT_EQ(hits_on_sheet(), built) << forged.size() << " bytes";
         const auto again = cache.load_made(key);

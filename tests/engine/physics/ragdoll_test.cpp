@@ -96,7 +96,8 @@ TEST_F(RagdollTest, AJointHoldsTwoBodiesAtTheAnchorWithinItsSwingAndLetsGo) {
     float widest = 0.0f;
     for (int i = 0; i < 150; ++i) {
         physics_steps(1);
-        const Vec3 top = rod.transform_point({0, 0.5f, 0}), end = rod.transform_point({0, -0.5f, 0});
+        const Vec3 top = rod.transform_point({0, 0.5f, 0}),
+                   end = rod.transform_point({0, -0.5f, 0});
         EXPECT_LT(glm::length(top - post.position()), 0.03f);
         widest = std::max(widest, engine::angle_between(top - end, Vec3(0, 1, 0)));
     }
@@ -171,7 +172,8 @@ TEST_F(RagdollTest, ALimpBodyFallsHeldTogetherSettlesOnTheGroundAndIsKeptAsItLie
             const engine::Bone& up = s.bone(b.parent);
             const Object& parent = *rig.object().find_child(up.def.name);
             const Vec3 anchor = parent.transform_point(b.offset - Vec3(0, up.length * 0.5f, 0));
-            worst_gap = std::max(worst_gap, glm::length(bone_head(*rig.bones()[k], b.length) - anchor));
+            worst_gap =
+                std::max(worst_gap, glm::length(bone_head(*rig.bones()[k], b.length) - anchor));
         }
     }
     EXPECT_LT(worst_gap, 0.05f);
@@ -179,7 +181,8 @@ TEST_F(RagdollTest, ALimpBodyFallsHeldTogetherSettlesOnTheGroundAndIsKeptAsItLie
     EXPECT_GT(steps, 40);  // it took a while to come down
     for (const engine::ObjectRef& bone : rig.bones()) {
         EXPECT_FALSE(bone->get_component<Rigidbody>()->enabled());
-        EXPECT_FALSE(bone->get_component<engine::Joint>() && bone->get_component<engine::Joint>()->enabled());
+        EXPECT_FALSE(bone->get_component<engine::Joint>() &&
+                     bone->get_component<engine::Joint>()->enabled());
         EXPECT_FALSE(bone->get_component<engine::CapsuleCollider>()->enabled());
         EXPECT_GT(bone->position().y, -0.05f);
         EXPECT_LT(bone->position().y, 0.75f);  // lying, not standing (the back was at 1 m)

@@ -34,7 +34,8 @@ std::vector<Mat4> model_of(const engine::Rig& r, const Pose& p) {
 
 Vec3 tail(const engine::Rig& r, const std::vector<Mat4>& m, const char* bone) {
     const int i = r.skeleton().find(bone);
-    return Vec3(m[static_cast<std::size_t>(i)] * Vec4(0.0f, r.skeleton().bone(i).length, 0.0f, 1.0f));
+    return Vec3(m[static_cast<std::size_t>(i)] *
+                Vec4(0.0f, r.skeleton().bone(i).length, 0.0f, 1.0f));
 }
 Vec3 head(const engine::Rig& r, const std::vector<Mat4>& m, const char* bone) {
     return Vec3(m[static_cast<std::size_t>(r.skeleton().find(bone))][3]);
@@ -87,12 +88,14 @@ TEST(PoseBuilder, TurnsBonesToModelRotationsAndLimbsOntoTargets) {
     b.reach(leg, target);
     EXPECT_LT(glm::length(b.tail(leg.lower) - target), 1e-3f);
     const Vec3 hip = b.head(leg.upper), knee = b.head(leg.lower);
-    const Vec3 on_line = hip + glm::normalize(target - hip) * glm::dot(knee - hip, glm::normalize(target - hip));
+    const Vec3 on_line =
+        hip + glm::normalize(target - hip) * glm::dot(knee - hip, glm::normalize(target - hip));
     EXPECT_GT(knee.z, on_line.z + 0.05f);
     // Out of reach: the limb stretches straight toward it.
     const Vec3 far = hip + Vec3(0.0f, -3.0f, 0.0f);
     b.reach(leg, far);
-    const float length = human.skeleton().bone(leg.upper).length + human.skeleton().bone(leg.lower).length;
+    const float length =
+        human.skeleton().bone(leg.upper).length + human.skeleton().bone(leg.lower).length;
     EXPECT_NEAR(glm::length(b.tail(leg.lower) - hip), length, 2e-3f);
     EXPECT_LT(std::abs(b.tail(leg.lower).z - hip.z), 0.01f);
 }
@@ -149,8 +152,8 @@ TEST(Gaits, FeetStayPlantedWhileDownAndEveryFootSteps) {
                 Pose p;
                 clip->sample_phase(phase, p);
                 const std::vector<Mat4> m = model_of(r, p);
-                const Vec3 foot = Vec3(m[static_cast<std::size_t>(leg.lower)] *
-                                       Vec4(0, foot_bone.length, 0, 1));
+                const Vec3 foot =
+                    Vec3(m[static_cast<std::size_t>(leg.lower)] * Vec4(0, foot_bone.length, 0, 1));
                 // Where the foot is on the world's ground: the body has walked phase cycles.
                 const float world_z = foot.z + phase * clip->cycle_length;
                 lift = std::max(lift, foot.y - ground);
@@ -162,9 +165,9 @@ TEST(Gaits, FeetStayPlantedWhileDownAndEveryFootSteps) {
                 }
                 in_run = on_ground;
             }
-            EXPECT_GT(down, kSamples / 5);           // it carries the body part of the time
-            EXPECT_LT(down, kSamples * 9 / 10);      // and steps
-            EXPECT_GT(lift, 0.05f);                  // clear of the ground when it does
+            EXPECT_GT(down, kSamples / 5);       // it carries the body part of the time
+            EXPECT_LT(down, kSamples * 9 / 10);  // and steps
+            EXPECT_GT(lift, 0.05f);              // clear of the ground when it does
         }
     }
 }
@@ -181,7 +184,8 @@ TEST(Rig, FollowGroundPutsStandingFeetOnASlopeAndLowersTheBody) {
     for (const engine::Leg& leg : deer.legs()) {
         const Vec3 rest = tail(deer, a, deer.skeleton().bone(leg.lower).def.name.c_str());
         const Vec3 now = tail(deer, b, deer.skeleton().bone(leg.lower).def.name.c_str());
-        EXPECT_NEAR(now.y - rest.y, 0.25f * rest.z, 0.01f) << deer.skeleton().bone(leg.lower).def.name;
+        EXPECT_NEAR(now.y - rest.y, 0.25f * rest.z, 0.01f)
+            << deer.skeleton().bone(leg.lower).def.name;
     }
     // The hind feet stand lower (z < 0): the body comes down to reach them.
     EXPECT_LT(head(deer, b, "pelvis").y, head(deer, a, "pelvis").y - 0.05f);
@@ -196,7 +200,8 @@ TEST(MachineRig, WheelsTurnWithTheDistanceDrivenAndRotorsWithTime) {
     in.time = 0.01f;
     heli.pose(in, p1);
     const int rotor = heli.skeleton().find("rotor");
-    EXPECT_GT(glm::degrees(glm::angle(glm::inverse(p0[rotor].rotation) * p1[rotor].rotation)), 5.0f);
+    EXPECT_GT(glm::degrees(glm::angle(glm::inverse(p0[rotor].rotation) * p1[rotor].rotation)),
+              5.0f);
 }
 
 class RigAnimatorTest : public testing_support::RuntimeFixture {
@@ -212,7 +217,8 @@ class RigAnimatorTest : public testing_support::RuntimeFixture {
             step(1);
         }
     }
-    std::vector<Mat4> posed(const engine::Rig& r, const engine::Animator& a, std::string_view role = "") {
+    std::vector<Mat4> posed(const engine::Rig& r, const engine::Animator& a,
+                            std::string_view role = "") {
         engine::PoseInput in;
         in.animator = &a;
         in.role = role;

@@ -109,7 +109,8 @@ objects:
 
 TEST_F(EffectsTest, AnUnknownBurstFailsItsCallback) {
     allow_error_lines("no effect named 'glitter'");
-    load_scene_text("objects:\n  - name: A\n    components:\n      - ParticleBurst: {kind: glitter}\n");
+    load_scene_text(
+        "objects:\n  - name: A\n    components:\n      - ParticleBurst: {kind: glitter}\n");
     EXPECT_TRUE(engine::Effects::live(rt().time()).empty());
 }
 

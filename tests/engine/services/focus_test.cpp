@@ -98,11 +98,16 @@ TEST_F(Focus, EachDirectionLeadsToTheNearestButtonThatWayPreferringOneInLine) {
         const char* to;  // nullptr: none that way
     };
     const Case cases[] = {
-        {"Top", FocusDirection::Down, "Mid"},   {"Mid", FocusDirection::Down, "Low"},
-        {"Low", FocusDirection::Down, nullptr}, {"Mid", FocusDirection::Up, "Top"},
-        {"Top", FocusDirection::Up, nullptr},   {"Mid", FocusDirection::Right, "Wide"},
-        {"Top", FocusDirection::Right, "Wide"}, {"Wide", FocusDirection::Left, "Mid"},
-        {"Wide", FocusDirection::Right, "Far"}, {"Far", FocusDirection::Left, "Wide"},
+        {"Top", FocusDirection::Down, "Mid"},
+        {"Mid", FocusDirection::Down, "Low"},
+        {"Low", FocusDirection::Down, nullptr},
+        {"Mid", FocusDirection::Up, "Top"},
+        {"Top", FocusDirection::Up, nullptr},
+        {"Mid", FocusDirection::Right, "Wide"},
+        {"Top", FocusDirection::Right, "Wide"},
+        {"Wide", FocusDirection::Left, "Mid"},
+        {"Wide", FocusDirection::Right, "Far"},
+        {"Far", FocusDirection::Left, "Wide"},
         {"Mid", FocusDirection::Left, nullptr},
         // Down from the wide button: nothing is under it; Low is down and to the left.
         {"Wide", FocusDirection::Down, "Low"},

@@ -26,7 +26,8 @@ engine::SoundSamples samples_of(const engine::AudioClipRef& c) {
 
 // Upward zero crossings in [from, to) seconds, per second: the pitch of a plain tone.
 float pitch(const engine::SoundSamples& s, float from, float to) {
-    const auto a = static_cast<std::size_t>(from * s.rate), b = static_cast<std::size_t>(to * s.rate);
+    const auto a = static_cast<std::size_t>(from * s.rate),
+               b = static_cast<std::size_t>(to * s.rate);
     int rising = 0;
     for (std::size_t i = a + 1; i < b; ++i)
         if (s.samples[i - 1] < 0.0f && s.samples[i] >= 0.0f) ++rising;
@@ -138,8 +139,9 @@ TEST_F(SoundRecipes, BadLayersNameTheProblem) {
 }
 
 TEST_F(SoundRecipes, RecipesSayTheirBusAndHowFarTheyCarry) {
-    const auto c = recipe("type: layers\nbus: ambience\ndistance: 20\nrolloff: 0.5\n"
-                          "layers: [{type: noise}]\n");
+    const auto c = recipe(
+        "type: layers\nbus: ambience\ndistance: 20\nrolloff: 0.5\n"
+        "layers: [{type: noise}]\n");
     EXPECT_EQ(c->bus, engine::AudioBus::Ambience);
     EXPECT_FLOAT_EQ(c->falloff.gain_at(10.0f), 1.0f) << "full within the distance";
     EXPECT_NEAR(c->falloff.gain_at(60.0f), 20.0f / (20.0f + 0.5f * 40.0f), 1e-5f);
@@ -152,8 +154,8 @@ TEST_F(SoundRecipes, RecipesSayTheirBusAndHowFarTheyCarry) {
 TEST_F(SoundRecipes, TheSilentMixerNeverMakesASample) {
     engine::clear_audio_clip_cache();
     std::vector<engine::AudioClipRef> clips;
-    for (const auto& f : std::filesystem::directory_iterator(
-             testing_support::source_dir() + "/content/sounds"))
+    for (const auto& f :
+         std::filesystem::directory_iterator(testing_support::source_dir() + "/content/sounds"))
         clips.push_back(engine::load_audio_clip(f.path().stem().string()));
     ASSERT_GT(clips.size(), 20u);
     auto& s = *make_object("Speaker").add_component<engine::AudioSource>();
@@ -175,8 +177,10 @@ TEST_F(SoundRecipes, ADelayedVoiceCountsFromItsPlayCallAndPitchChangesItsLength)
     engine::Voice fast{one};
     fast.pitch = 2.0f;
     const auto a = m.play(late, 10.0), b = m.play(fast, 10.0);
-    for (auto [t, want_a, want_b] : {std::tuple{10.2, true, true}, {10.6, true, false},
-                                     {11.4, true, false}, {11.6, false, false}}) {
+    for (auto [t, want_a, want_b] : {std::tuple{10.2, true, true},
+                                     {10.6, true, false},
+                                     {11.4, true, false},
+                                     {11.6, false, false}}) {
         EXPECT_EQ(m.is_playing(a, t), want_a) << t;
         EXPECT_EQ(m.is_playing(b, t), want_b) << t;
     }

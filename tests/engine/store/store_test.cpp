@@ -448,7 +448,8 @@ std::string in_child(bool as_nobody, const std::function<std::string()>& body) {
     close(fds[1]);
     std::string report;
     char buf[512];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        report.append(buf, static_cast<size_t>(n));
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -474,10 +475,10 @@ void limit_file_size(rlim_t bytes) {
 struct Unwritable {
     const char* name;
     std::function<std::string(const TempDir&)> make;  // returns the store path
-    bool as_nobody = false;     // run where permissions hold (not as root)
-    rlim_t file_limit = 0;      // a file size limit in the child: a full disk
-    int holds = 0;              // the "Unlocked" value the file already holds (0: none)
-    const char* reason = "";    // a part of the logged reason
+    bool as_nobody = false;                           // run where permissions hold (not as root)
+    rlim_t file_limit = 0;                            // a file size limit in the child: a full disk
+    int holds = 0;            // the "Unlocked" value the file already holds (0: none)
+    const char* reason = "";  // a part of the logged reason
 };
 
 class UnwritableStore : public ::testing::TestWithParam<Unwritable> {};
@@ -499,10 +500,12 @@ TEST_P(UnwritableStore, FallsBackToMemoryFromWhatTheFileHolds) {
         if (!s) return "no store";
         if (log.lines().size() != 1) return std::to_string(log.lines().size()) + " log lines";
         const std::string& line = log.lines()[0];
-        if (line.find(path) == std::string::npos || line.find("kept in memory") == std::string::npos ||
+        if (line.find(path) == std::string::npos ||
+            line.find("kept in memory") == std::string::npos ||
             line.find(c.reason) == std::string::npos)
             return "line: " + line;
-        if (line.find("rollback") != std::string::npos || line.find("not an error") != std::string::npos)
+        if (line.find("rollback") != std::string::npos ||
+            line.find("not an error") != std::string::npos)
             return "the cause was lost: " + line;
         if (s->get_int("Unlocked") != c.holds)
             return "started from " + std::to_string(s->get_int("Unlocked")) + ": " + line;
@@ -544,10 +547,9 @@ INSTANTIATE_TEST_SUITE_P(
         Unwritable{"folder_without_permission",
                    [](const TempDir& d) {
                        fs::create_directory(d.file("locked"));
-                       fs::permissions(d.file("locked"), fs::perms::owner_read |
-                                                             fs::perms::owner_exec |
-                                                             fs::perms::others_read |
-                                                             fs::perms::others_exec);
+                       fs::permissions(d.file("locked"),
+                                       fs::perms::owner_read | fs::perms::owner_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
                        return d.file("locked/store.db");
                    },
                    true},
@@ -572,11 +574,10 @@ INSTANTIATE_TEST_SUITE_P(
                        return path;
                    },
                    true, 0, 5},
-        Unwritable{"full_disk_for_a_new_store",
-                   [](const TempDir& d) { return d.file("store.db"); }, false, 4096, 0,
-                   "writing: disk I/O error"},
-        Unwritable{"full_disk_with_a_store", [](const TempDir& d) { return store_holding_5(d, "open"); },
-                   false, 1, 5}),
+        Unwritable{"full_disk_for_a_new_store", [](const TempDir& d) { return d.file("store.db"); },
+                   false, 4096, 0, "writing: disk I/O error"},
+        Unwritable{"full_disk_with_a_store",
+                   [](const TempDir& d) { return store_holding_5(d, "open"); }, false, 1, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file of a later version of the game, or one with a row that breaks the rules, is not set
@@ -593,7 +594,8 @@ TEST(StoreFile, ANewerStoreIsReadAndLeftAsItIs) {
         auto s = open_store_file(path);
         EXPECT_EQ(s->get_int("a"), 1);
         ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_TRUE(some_line_contains(log, "newer version of the game (schema 2)", "kept in memory"))
+        EXPECT_TRUE(
+            some_line_contains(log, "newer version of the game (schema 2)", "kept in memory"))
             << log.lines()[0];
         s->set_int("a", 2);
         EXPECT_EQ(s->get_int("a"), 2);
@@ -606,10 +608,10 @@ TEST(StoreFile, RowsThatBreakTheRulesAreLeftOutAndNamed) {
     TempDir dir;
     const std::string path = dir.file("store.db");
     make_store_then(path, [](RawDb& raw) {
-        ASSERT_TRUE(raw.exec(
-            "PRAGMA ignore_check_constraints = 1;"
-            "INSERT INTO entries VALUES ('odd_kind', 7, 'x'), ('too_big', 0, 4000000000),"
-            " ('wrong_type', 1, 12), ('Name', 1, 'Ridge')"));
+        ASSERT_TRUE(
+            raw.exec("PRAGMA ignore_check_constraints = 1;"
+                     "INSERT INTO entries VALUES ('odd_kind', 7, 'x'), ('too_big', 0, 4000000000),"
+                     " ('wrong_type', 1, 12), ('Name', 1, 'Ridge')"));
     });
     {
         LogCapture log;

@@ -37,8 +37,8 @@ TEST_F(FollowCameras, ClampAngleWrapsOnceThenClamps) {
     struct Case {
         float angle, expected;
     };
-    for (Case c : {Case{-370.0f, -10.0f}, Case{85.0f, 80.0f}, Case{370.0f, 10.0f}, Case{-90.0f, -80.0f},
-                   Case{30.0f, 30.0f}})
+    for (Case c : {Case{-370.0f, -10.0f}, Case{85.0f, 80.0f}, Case{370.0f, 10.0f},
+                   Case{-90.0f, -80.0f}, Case{30.0f, 30.0f}})
         EXPECT_FLOAT_EQ(CameraRotate::ClampAngle(c.angle, -80.0f, 80.0f), c.expected) << c.angle;
 }
 
@@ -88,7 +88,7 @@ TEST_F(FollowCameras, IdleWithTheTurnSwitchedOffStillEasesTowardTheGoal) {
     const float x = orbit->xDeg;
     orbit->yDeg = 30.0f;  // a goal away from the present rotation
     step(200);
-    EXPECT_FLOAT_EQ(orbit->xDeg, x);                  // no automatic turn
+    EXPECT_FLOAT_EQ(orbit->xDeg, x);                       // no automatic turn
     EXPECT_NEAR(cam.euler_angles_world().x, 30.0f, 0.5f);  // eased to the goal
     orbit->rotateOnOff = 1.0f;
     step(200);

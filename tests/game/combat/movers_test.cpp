@@ -115,7 +115,8 @@ objects:
     components:
       - CharterScript: {speed: 5, pathsGiven: Path}
   - name: )" + c.name + R"(
-    position: [0, 0, )" + std::to_string(c.distance) + R"(]
+    position: [0, 0, )" +
+                        std::to_string(c.distance) + R"(]
     components:
       - BoxCollider: {size: [1, 1, 0.2]}
 )");
@@ -150,7 +151,8 @@ objects:
             position: [0, 0.5, 2.2]
             components:
               - BoxCollider: {size: [2, 0.4, 0.4]}
-      - name: )" + std::string(blocker ? "pasted__polySurface1" : "Rock") + R"(
+      - name: )" + std::string(blocker ? "pasted__polySurface1" : "Rock") +
+                        R"(
         position: [0, 0, 10]
         components:
           - BoxCollider: {size: [2.4, 3, 6], center: [0, 1.5, 0]}

@@ -73,8 +73,8 @@ TEST_F(RagdollDeath, AKilledDeerOrSoldierFallsAwayFromTheShotAndLiesStill) {
         while (!rig.settled() && steps < 500) step(1, engine::Runtime::kFixedStep), ++steps;
         ASSERT_TRUE(rig.settled());
         const Vec3 lying = centroid(rig);
-        EXPECT_LT(lying.y, standing.y * 0.6f);       // down on the ground
-        EXPECT_GT(lying.x - standing.x, 0.15f);      // thrown the way the shot flew
+        EXPECT_LT(lying.y, standing.y * 0.6f);   // down on the ground
+        EXPECT_GT(lying.x - standing.x, 0.15f);  // thrown the way the shot flew
         for (const engine::ObjectRef& bone : rig.bones()) EXPECT_GT(bone->position().y, -0.05f);
         engine::destroy(body);
         engine::destroy(gun.object());

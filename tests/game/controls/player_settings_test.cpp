@@ -120,10 +120,14 @@ TEST_F(Settings, WhatTheStoreHoldsIsReadSafely) {
          [](const PlayerSettings& p) { return p.stick_dead_zone == 5; }},
         {"a binding of no known name keeps its default",
          [](engine::Store& s) { s.set_string("ridgeline.keys.fire", "Hyper Key"); },
-         [](const PlayerSettings& p) { return p.binding(Action::Fire, 0) == Binding::of_mouse(0); }},
+         [](const PlayerSettings& p) {
+             return p.binding(Action::Fire, 0) == Binding::of_mouse(0);
+         }},
         {"an empty binding is none",
          [](engine::Store& s) { s.set_string("ridgeline.keys.zoom.alt", ""); },
-         [](const PlayerSettings& p) { return p.binding(Action::Zoom, 1).kind == Binding::Kind::None; }},
+         [](const PlayerSettings& p) {
+             return p.binding(Action::Zoom, 1).kind == Binding::Kind::None;
+         }},
         {"a window too small to play in is made bigger",
          [](engine::Store& s) { s.set_int("ridgeline.display.width", 3); },
          [](const PlayerSettings& p) { return p.window_width == 640; }},
@@ -172,8 +176,9 @@ TEST_F(Settings, AKeyBoundAgainLeavesItsOldActionWithTheOtherKey) {
 }
 
 TEST_F(Settings, BindingNamesReadBack) {
-    for (const Binding& b : {Binding{}, Binding::of_key(Key::Num7), Binding::of_key(Key::RightShift),
-                             Binding::of_mouse(0), Binding::of_mouse(2)})
+    for (const Binding& b :
+         {Binding{}, Binding::of_key(Key::Num7), Binding::of_key(Key::RightShift),
+          Binding::of_mouse(0), Binding::of_mouse(2)})
         EXPECT_EQ(Binding::from_name(b.name()), b) << b.name();
     EXPECT_FALSE(Binding::from_name("Mouse 9").has_value());
 }

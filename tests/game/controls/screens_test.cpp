@@ -204,7 +204,8 @@ TEST_F(Screens, TheSettingsScreenChangesSettingsAtOnceAndKeepsThemInTheStore) {
     EXPECT_TRUE(player_settings().invert_look);
     EXPECT_EQ(player_settings().field_of_view, 65);
     EXPECT_EQ(engine::store().get_int("ridgeline.controls.look_sensitivity", 0), 110);
-    EXPECT_EQ(obj(controls + "FieldOfView/Value").require_component<engine::Text>().text, "65\u00b0");
+    EXPECT_EQ(obj(controls + "FieldOfView/Value").require_component<engine::Text>().text,
+              "65\u00b0");
     // At the end of its range a value stays.
     for (int i = 0; i < 10; ++i) click(controls + "FieldOfView/More");
     EXPECT_EQ(player_settings().field_of_view, 80);
@@ -247,7 +248,10 @@ TEST_F(Screens, TheSettingsScreenChangesSettingsAtOnceAndKeepsThemInTheStore) {
     // The engine's picture quality and sound volumes, shown and changed here too.
     click("Canvas/Options/Box/Pages/Display/Quality/More");
     EXPECT_EQ(engine::store().get_string("ridgeline.graphics.preset", ""), "high");
-    EXPECT_EQ(obj("Canvas/Options/Box/Pages/Display/Quality/Value").require_component<engine::Text>().text, "HIGH");
+    EXPECT_EQ(obj("Canvas/Options/Box/Pages/Display/Quality/Value")
+                  .require_component<engine::Text>()
+                  .text,
+              "HIGH");
     click("Canvas/Options/Box/Tabs/Sound");
     click("Canvas/Options/Box/Pages/Sound/Master/Less");
     click("Canvas/Options/Box/Pages/Sound/Effects/Less");

@@ -15,12 +15,11 @@ TEST(Stick, ADeadZoneThenACurveRescaledToTheWholeTravel) {
         float length;  // of the response
     };
     const Case cases[] = {
-        {{0.0f, 0.0f}, 0.15f, 2.0f, 0.0f},
-        {{0.1f, 0.1f}, 0.15f, 2.0f, 0.0f},     // 0.141: inside
-        {{1.0f, 0.0f}, 0.15f, 2.0f, 1.0f},     // all the way
-        {{0.8f, 0.8f}, 0.15f, 2.0f, 1.0f},     // past the rim (a square gate's corner)
-        {{0.0f, -0.575f}, 0.15f, 2.0f, 0.25f}, // half of what is left, squared
-        {{0.575f, 0.0f}, 0.15f, 1.0f, 0.5f},   // linear: half
+        {{0.0f, 0.0f}, 0.15f, 2.0f, 0.0f},     {{0.1f, 0.1f}, 0.15f, 2.0f, 0.0f},  // 0.141: inside
+        {{1.0f, 0.0f}, 0.15f, 2.0f, 1.0f},                                         // all the way
+        {{0.8f, 0.8f}, 0.15f, 2.0f, 1.0f},      // past the rim (a square gate's corner)
+        {{0.0f, -0.575f}, 0.15f, 2.0f, 0.25f},  // half of what is left, squared
+        {{0.575f, 0.0f}, 0.15f, 1.0f, 0.5f},    // linear: half
         {{0.5f, 0.0f}, 0.0f, 2.0f, 0.25f},
     };
     for (const Case& c : cases) {
@@ -34,7 +33,8 @@ TEST(Stick, ADeadZoneThenACurveRescaledToTheWholeTravel) {
 
 TEST(Stick, TheDeflectionForAResponseGivesThatResponseBack) {
     for (float dz : {0.05f, 0.15f, 0.4f})
-        for (Vec2 want : {Vec2(0.3f, -0.2f), Vec2(-1.0f, 0.0f), Vec2(0.01f, 0.0f), Vec2(0.0f, 0.7f)}) {
+        for (Vec2 want :
+             {Vec2(0.3f, -0.2f), Vec2(-1.0f, 0.0f), Vec2(0.01f, 0.0f), Vec2(0.0f, 0.7f)}) {
             const Vec2 raw = stick_deflection_for(want, dz, kStickCurve);
             const Vec2 back = stick_response(raw, dz, kStickCurve);
             EXPECT_NEAR(back.x, want.x, 1e-4f);

@@ -49,8 +49,12 @@ class PlayerInputs : public gameplay_test::GameplayFixture {
         Input::set_mouse_button(button, false);
         step();
     }
-    kit::PlayerController& player() { return *obj("Player").get_component<kit::PlayerController>(); }
-    kit::ThirdPersonCamera& camera() { return *obj("PlayerCam").get_component<kit::ThirdPersonCamera>(); }
+    kit::PlayerController& player() {
+        return *obj("Player").get_component<kit::PlayerController>();
+    }
+    kit::ThirdPersonCamera& camera() {
+        return *obj("PlayerCam").get_component<kit::ThirdPersonCamera>();
+    }
 
     RX19_Gun_ZoomIn* scope = nullptr;
 };

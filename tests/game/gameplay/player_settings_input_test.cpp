@@ -54,8 +54,12 @@ class SettingsInput : public gameplay_test::GameplayFixture {
         Input::set_pad_button(b, false);
         step();
     }
-    kit::PlayerController& player() { return *obj("Player").get_component<kit::PlayerController>(); }
-    kit::ThirdPersonCamera& camera() { return *obj("PlayerCam").get_component<kit::ThirdPersonCamera>(); }
+    kit::PlayerController& player() {
+        return *obj("Player").get_component<kit::PlayerController>();
+    }
+    kit::ThirdPersonCamera& camera() {
+        return *obj("PlayerCam").get_component<kit::ThirdPersonCamera>();
+    }
     /// Degrees the view turned (yaw, pitch) over frames of dt with the axis held at value.
     engine::Vec2 turn(const char* axis, float value, int frames, float dt) {
         const float yaw = camera().yaw, pitch = camera().pitch;
@@ -90,7 +94,7 @@ TEST_F(SettingsInput, ThePointerTurnsBySensitivityTheScopedOneWhileZoomedAtAnyFr
 
 TEST_F(SettingsInput, TheAimStickTurnsAtARateOverRealTimeTheSameAtAnyFrameRate) {
     start();
-    Input::set_pointer_locked(false);  // the pad needs no pointer
+    Input::set_pointer_locked(false);   // the pad needs no pointer
     const float full = kStickTurnRate;  // degrees per second at 100 %
     const engine::Vec2 slow = turn("Pad Right X", 1.0f, 30, 1.0f / 30.0f);
     const engine::Vec2 fast = turn("Pad Right X", 1.0f, 240, 1.0f / 240.0f);
