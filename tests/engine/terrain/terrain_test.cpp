@@ -207,7 +207,8 @@ class TerrainTest : public testing_support::RuntimeFixture {
 
 TEST_F(TerrainTest, AGroundKeptInTheContentCacheIsItsRecipesAndOnlyItsRecipes) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("ridgeline-kept-ground-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("ridgeline-kept-ground-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "terrain");
     const auto write_recipe = [&](int seed) {
@@ -230,8 +231,8 @@ TEST_F(TerrainTest, AGroundKeptInTheContentCacheIsItsRecipesAndOnlyItsRecipes) {
         auto* t = o.add_component<engine::Terrain>();
         t->recipe = engine::load_terrain_recipe("kept");
         o.set_active(true);
-        return std::make_pair(t->ground(), engine::build_ground(*t->recipe, t->recipe->size,
-                                                                 t->recipe->cell));
+        return std::make_pair(t->ground(),
+                              engine::build_ground(*t->recipe, t->recipe->size, t->recipe->cell));
     };
     const auto kept = [&] {
         std::vector<fs::path> out;
