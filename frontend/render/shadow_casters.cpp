@@ -7,8 +7,8 @@ namespace frontend {
 using engine::Vec3;
 using engine::Vec4;
 
-CasterVolume CasterVolume::slice(Vec3 eye, Vec3 fwd, Vec3 right, Vec3 up, float tan_x,
-                                 float tan_y, float near, float far, float margin, Vec3 light) {
+CasterVolume CasterVolume::slice(Vec3 eye, Vec3 fwd, Vec3 right, Vec3 up, float tan_x, float tan_y,
+                                 float near, float far, float margin, Vec3 light) {
     CasterVolume v;
     v.light = glm::normalize(light);
     // A plane through point o with inward normal n, pushed out by margin.
@@ -16,12 +16,9 @@ CasterVolume CasterVolume::slice(Vec3 eye, Vec3 fwd, Vec3 right, Vec3 up, float 
         n = glm::normalize(n);
         return Vec4(n, -glm::dot(n, o) + margin);
     };
-    v.planes = {plane(fwd, eye + fwd * near),
-                plane(-fwd, eye + fwd * far),
-                plane(fwd * tan_x + right, eye),
-                plane(fwd * tan_x - right, eye),
-                plane(fwd * tan_y + up, eye),
-                plane(fwd * tan_y - up, eye)};
+    v.planes = {plane(fwd, eye + fwd * near),    plane(-fwd, eye + fwd * far),
+                plane(fwd * tan_x + right, eye), plane(fwd * tan_x - right, eye),
+                plane(fwd * tan_y + up, eye),    plane(fwd * tan_y - up, eye)};
     return v;
 }
 

@@ -13,8 +13,8 @@ using frontend::CasterVolume;
 
 // The eye at the origin looking along +z, 45 degrees each side, depths 10..50 m, no margin.
 CasterVolume view_slice(Vec3 light) {
-    return CasterVolume::slice(Vec3(0.0f), Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(0, 1, 0), 1.0f,
-                               1.0f, 10.0f, 50.0f, 0.0f, light);
+    return CasterVolume::slice(Vec3(0.0f), Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(0, 1, 0), 1.0f, 1.0f,
+                               10.0f, 50.0f, 0.0f, light);
 }
 
 TEST(ShadowCasters, KeepsWhatTheSunlightCarriesIntoTheSlice) {
@@ -54,9 +54,9 @@ TEST(ShadowCasters, KeepsWhatTheSunlightCarriesIntoTheSlice) {
 TEST(ShadowCasters, MarginAndInsetWidenAndNarrowTheSlice) {
     const Vec3 down(0, -1, 0);
     const CasterVolume tight = view_slice(down);
-    const CasterVolume wide = CasterVolume::slice(Vec3(0.0f), Vec3(0, 0, 1), Vec3(1, 0, 0),
-                                                  Vec3(0, 1, 0), 1.0f, 1.0f, 10.0f, 50.0f,
-                                                  2.0f, down);
+    const CasterVolume wide =
+        CasterVolume::slice(Vec3(0.0f), Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(0, 1, 0), 1.0f, 1.0f,
+                            10.0f, 50.0f, 2.0f, down);
     // Just beyond the far end: only the slice with a margin takes it.
     EXPECT_FALSE(tight.holds(Vec3(0, 0, 51)));
     EXPECT_TRUE(wide.holds(Vec3(0, 0, 51)));
