@@ -2,7 +2,8 @@
 // Keeps what belongs to the main view (the scope picture, the aim dot, the HUD and the touch
 // controls) off the screen while its object is active: the object the killing shot switches on
 // with the bullet camera. Whatever was on comes back when the object goes off again; anything
-// switched on in between is held back until then.
+// switched on in between is held back until then. The scope picture holds one too, for what
+// would lie over its circle.
 #include <vector>
 
 #include "engine/core/component.hpp"
