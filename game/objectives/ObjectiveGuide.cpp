@@ -6,6 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/render/animator.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/ui/font.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/objectives/KTOne_ObjectiveHandler.hpp"
 
@@ -50,6 +51,8 @@ MarkerPlacement place_marker(const engine::Camera& camera, engine::Vec3 point, e
 void ObjectiveGuide::describe(engine::TypeBuilder<ObjectiveGuide>& t) {
     t.static_field("instance", &ObjectiveGuide::instance);
     t.field("stepText", &ObjectiveGuide::stepText);
+    t.field("plate", &ObjectiveGuide::plate);
+    t.field("platePadding", &ObjectiveGuide::platePadding);
     t.field("hud", &ObjectiveGuide::hud);
     t.field("scope", &ObjectiveGuide::scope);
     t.field("doneMessage", &ObjectiveGuide::doneMessage);
@@ -156,4 +159,12 @@ void ObjectiveGuide::on_update() {
         }
     }
     if (stepText) stepText->set_text(line_);
+    // The plate only under words, as wide as they are.
+    if (engine::Object* p = plate.get()) {
+        p->set_active(!line_.empty());
+        if (auto* r = p->get_component<engine::Rect>(); r && stepText && !line_.empty())
+            r->size.x =
+                engine::layout_text(line_, static_cast<float>(stepText->font_size), 1e6f).extent.x +
+                platePadding;
+    }
 }
