@@ -137,8 +137,10 @@ void ObjectiveGuide::on_update() {
 
         const bool done_showing = engine::runtime().real_time() < done_until_;
         // Between an objective's completion and the switch to the next one (the fade), and
-        // for a moment after, the line says what was done; then what comes next.
-        if (done_showing || (h->SwitchPending && progress > 0)) {
+        // for a moment after, the line says what was done; then what comes next. Through the
+        // scope the view is the shot's alone: no line, no marker.
+        if (shows(scope)) {
+        } else if (done_showing || (h->SwitchPending && progress > 0)) {
             line_ = done_text_.empty() ? doneMessage : done_text_;
             if (stepText) stepText->color = doneColor;
         } else if (progress < count && !h->LevelCompleted) {
@@ -149,9 +151,9 @@ void ObjectiveGuide::on_update() {
                 line_ += "  " + std::to_string(std::clamp(total - h->Enemies, 0, total)) + "/" +
                          std::to_string(total);
             if (stepText) stepText->color = stepColor;
-            // The place to go to, while the HUD is up and the view is not the scope's.
+            // The place to go to, while the HUD is up.
             const bool hud_up = !hud || (hud->enabled() && hud->object().active_in_hierarchy());
-            if (hud_up && !shows(scope))
+            if (hud_up)
                 if (engine::Object* place = place_of(now)) {
                     marker_ = place->position() + engine::Vec3(0.0f, markerHeight, 0.0f);
                     if (h->Player) distance_ = glm::length(*marker_ - h->Player->position());
