@@ -28,10 +28,12 @@
 #include "frontend/meshes/mesh_recipes.hpp"
 #include "frontend/render/gl_util.hpp"
 #include "frontend/render/grass.hpp"
+#include "frontend/render/impostors.hpp"
 #include "frontend/render/shaders.hpp"
 #include "frontend/render/shadow_casters.hpp"
 #include "frontend/render/skinning.hpp"
 #include "frontend/render/terrain_mesh.hpp"
+#include "frontend/render/vegetation_lod.hpp"
 
 namespace frontend {
 
@@ -350,7 +352,7 @@ struct VegetationModel {
     GLsizei count = 0;
 };
 
-constexpr int kVegetationLods = 3;
+constexpr std::size_t kVegetationLods = 3;  // models; the impostor comes after them
 
 struct GpuScatter {
     struct Cell {
@@ -358,6 +360,7 @@ struct GpuScatter {
         std::vector<std::uint32_t> instances;
     };
     std::vector<std::array<VegetationModel, kVegetationLods>> models;  // per layer
+    std::vector<ImpostorAtlas> impostors;                              // per layer
     std::vector<float> reach;                                          // per layer
     std::vector<float> height;  // per layer: the model's top, metres at scale 1
     std::vector<float> width;   // per layer: the model's reach from its trunk, metres at scale 1
@@ -372,6 +375,7 @@ struct GpuScatter {
                 glDeleteBuffers(1, &m.vbo);
                 glDeleteBuffers(1, &m.ebo);
             }
+        for (ImpostorAtlas& a : impostors) a.release();
         glDeleteBuffers(1, &instance_vbo);
     }
 };
@@ -435,7 +439,7 @@ VegetationModel upload_vegetation_model(const engine::Mesh& m, int level, GLuint
     return g;
 }
 
-GpuScatter upload_scatter(engine::Scatter& scatter) {
+GpuScatter upload_scatter(engine::Scatter& scatter, GLuint bake_program) {
     GpuScatter g;
     glGenBuffers(1, &g.instance_vbo);
     const engine::ScatterRecipe& r = *scatter.recipe;
@@ -447,13 +451,17 @@ GpuScatter upload_scatter(engine::Scatter& scatter) {
         g.models.push_back({upload_vegetation_model(*mesh, 0, g.instance_vbo),
                             upload_vegetation_model(*mesh, 1, g.instance_vbo),
                             upload_vegetation_model(*mesh, 2, g.instance_vbo)});
-        float height = 0.0f, width = 0.0f;
+        float height = 0.0f, width = 0.0f, bottom = 0.0f;
         for (const Vec3& p : mesh->positions) {
             height = std::max(height, p.y);
+            bottom = std::min(bottom, p.y);
             width = std::max(width, glm::length(Vec2(p.x, p.z)));
         }
         g.height.push_back(height);
         g.width.push_back(width);
+        const VegetationModel& whole = g.models.back()[0];
+        g.impostors.push_back(bake_impostor(bake_program, whole.vao, whole.count, bottom, height,
+                                            width, g.instance_vbo));
         g.reach.push_back(r.layers[li].reach);
     }
     // Cells of 80 m, each with the bounds of what stands in it.
@@ -520,6 +528,9 @@ struct Renderer::Impl {
     GLuint post_programs[3][2] = {};
     GLuint empty_vao = 0, noise = 0, clouds = 0;
     GLuint fbo = 0, color_tex = 0, depth_rb = 0;
+    // The post effects' picture where the scene is scaled up afterwards (its size).
+    GLuint effects_fbo = 0, effects_tex = 0;
+    int effects_w = 0, effects_h = 0;
     GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
     int fbo_w = 0, fbo_h = 0, fbo_samples = 0;
     GLuint shadow_fbo = 0, shadow_tex = 0;
@@ -529,6 +540,7 @@ struct Renderer::Impl {
     MeshLibrary library;
     std::unique_ptr<EffectsView> effects;  // flashes, tracers, impacts and trails
     std::unique_ptr<GrassPass> grass;      // made on the first frame that wants grass
+    std::unique_ptr<ImpostorPrograms> impostor_programs;
     long frame = 0;
     int draws = 0;
     long triangles = 0;
@@ -922,7 +934,8 @@ struct Renderer::Impl {
 
     GpuScatter& gpu_scatter(engine::Scatter& s) {
         auto it = scatters.find(s.id());
-        if (it == scatters.end()) it = scatters.emplace(s.id(), upload_scatter(s)).first;
+        if (it == scatters.end())
+            it = scatters.emplace(s.id(), upload_scatter(s, impostor_programs->bake)).first;
         it->second.last_used = frame;
         return it->second;
     }
@@ -940,7 +953,7 @@ struct Renderer::Impl {
         const auto planes = frustum_planes(vp);
         const float density = std::clamp(settings.vegetation_density, 0.0f, 1.0f);
         const float shadow_reach = depth_only ? 0.0f : cascade_end.z;
-        constexpr std::size_t kBands = kVegetationLods * 2;  // level of detail x shadowed
+        constexpr std::size_t kBands = kVegetationLevels * 2;  // level of detail x shadowed
         for (engine::Scatter* sc : engine::runtime().find_components<engine::Scatter>(false)) {
             if (!sc->enabled() || !sc->recipe) continue;
             GpuScatter& g = gpu_scatter(*sc);
@@ -970,10 +983,8 @@ struct Renderer::Impl {
                                        glm::length(Vec2(0.5f * tall, g.width[layer] * s.scale))))
                         continue;
                     const float seen = d * lod_scale;
-                    const std::size_t lod = depth_only      ? (cascade == 2 ? 2 : 1)
-                                            : seen < 140.0f ? 0
-                                            : seen < 350.0f ? 1
-                                                            : 2;
+                    const std::size_t lod =
+                        depth_only ? vegetation_shadow_level(cascade) : vegetation_level(seen);
                     const std::size_t shadowed = d < shadow_reach ? 1 : 0;
                     auto& b = batch[layer * kBands + lod * 2 + shadowed];
                     b.insert(b.end(), {s.position.x, s.position.y, s.position.z,
@@ -993,9 +1004,12 @@ struct Renderer::Impl {
             std::size_t offset = 0;
             for (std::size_t k = 0; k < batch.size(); ++k) {
                 const auto n = static_cast<GLsizei>(batch[k].size() / 6);
+                const std::size_t layer = k / kBands, level = (k % kBands) / 2;
+                const bool impostor = level == kImpostorLevel;
                 if (n > 0) {
-                    const GLuint p =
-                        depth_only ? vegetation_depth_program : vegetation_programs[k % 2];
+                    const GLuint p = depth_only ? vegetation_depth_program
+                                     : impostor ? impostor_programs->draw[k % 2]
+                                                : vegetation_programs[k % 2];
                     if (p != current) {
                         current = p;
                         glUseProgram(p);
@@ -1005,16 +1019,23 @@ struct Renderer::Impl {
                             gl::set(p, "u_time", static_cast<float>(engine::runtime().real_time()));
                         }
                     }
-                    const VegetationModel& m = g.models[k / kBands][(k % kBands) / 2];
-                    glBindVertexArray(m.vao);
+                    const VegetationModel& m =
+                        g.models[layer][std::min(level, kVegetationLods - 1)];
+                    if (impostor)
+                        use_impostor(p, g.impostors[layer]);
+                    else
+                        glBindVertexArray(m.vao);
                     glBindBuffer(GL_ARRAY_BUFFER, g.instance_vbo);
                     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 24,
                                           reinterpret_cast<void*>(offset * 4));
                     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 24,
                                           reinterpret_cast<void*>(offset * 4 + 16));
-                    glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, n);
+                    if (impostor)
+                        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
+                    else
+                        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, n);
                     ++draws;
-                    triangles += static_cast<long>(m.count / 3) * n;
+                    triangles += impostor ? 2L * n : static_cast<long>(m.count / 3) * n;
                 }
                 offset += batch[k].size();
             }
@@ -1278,8 +1299,7 @@ struct Renderer::Impl {
         fog_base = terrains_now.empty() ? 0.0f : terrains_now.front()->object().position().y;
         const std::vector<Drawable> drawables = collect_drawables(cam, library);
         // Zoomed in, distant ground is seen as if near: keep its detail.
-        const float lod_scale =
-            std::tan(glm::radians(cam.fov) * 0.5f) / std::tan(glm::radians(30.0f));
+        const float lod_scale = zoom_scale(cam.fov);
         // The ground's levels of detail stray from the finest by at most this many of the
         // window's pixels (the picture may be drawn smaller and scaled up).
         constexpr float kTerrainPixels = 1.0f;
@@ -1288,6 +1308,9 @@ struct Renderer::Impl {
         terrain_error_per_metre =
             kTerrainPixels * 2.0f * std::tan(glm::radians(cam.fov) * 0.5f) / window_h;
 
+        // New scenery is uploaded (and its impostors drawn) before the frame's passes begin.
+        for (engine::Scatter* sc : engine::runtime().find_components<engine::Scatter>(false))
+            if (sc->enabled() && sc->recipe) gpu_scatter(*sc);
         begin_pass(kShadows);
         fit_cascades(cam, aspect);
         draw_shadows(terrains_now, drawables, eye);
@@ -1346,7 +1369,44 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!e.any() && !scaled) return;
         begin_pass(kPost);
-        glViewport(0, 0, w, h);
+        // The effects at the scene's resolution, then a filtered copy up to the window's (a
+        // software renderer runs the effects on a quarter of the pixels at half the size).
+        if (e.any())
+            draw_post_effects(scaled ? effects_target(scene_w, scene_h) : 0, w, scene_w, scene_h,
+                              e);
+        if (scaled) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, e.any() ? effects_fbo : fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, scene_w, scene_h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        end_pass();
+    }
+
+    GLuint effects_target(int w, int h) {
+        if (effects_fbo && w == effects_w && h == effects_h) return effects_fbo;
+        if (!effects_fbo) {
+            glGenFramebuffers(1, &effects_fbo);
+            glGenTextures(1, &effects_tex);
+        }
+        effects_w = w;
+        effects_h = h;
+        glBindTexture(GL_TEXTURE_2D, effects_tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, effects_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, effects_tex, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("the post effects' framebuffer is incomplete");
+        return effects_fbo;
+    }
+
+    /// The post effects' pass, reading the scene's picture (scene_w x scene_h) into target at
+    /// the same size; w is the window's width (the blur's radius is in its pixels).
+    void draw_post_effects(GLuint target, int w, int scene_w, int scene_h, const PostEffects& e) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, scene_w, scene_h);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         const int kind = e.blur > 0.0f ? 2 : e.fxaa ? 1 : 0;
@@ -1367,7 +1427,7 @@ struct Renderer::Impl {
         ++draws;
         ++triangles;
         glBindVertexArray(0);
-        end_pass();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 };
 
@@ -1410,6 +1470,7 @@ Renderer::Renderer(RenderSettings settings) : impl_(std::make_unique<Impl>()) {
     r.clouds = make_cloud_texture();
     for (auto& slot : r.queries) glGenQueries(Impl::kPasses, slot.data());
     r.effects = std::make_unique<EffectsView>();
+    r.impostor_programs = std::make_unique<ImpostorPrograms>();
 }
 
 Renderer::~Renderer() {
@@ -1419,6 +1480,7 @@ Renderer::~Renderer() {
     for (auto& [k, g] : r.gpu) g.release();
     for (auto& [k, t] : r.terrains) t.release();
     for (auto& [k, v] : r.scatters) v.release();
+    r.impostor_programs.reset();
     for (GLuint p :
          {r.mesh_program, r.water_program, r.sky_program, r.depth_program, r.terrain_depth_program,
           r.vegetation_depth_program, r.skinned_program, r.skinned_depth_program})
@@ -1438,6 +1500,10 @@ Renderer::~Renderer() {
         glDeleteFramebuffers(1, &r.msaa_fbo);
         glDeleteRenderbuffers(1, &r.msaa_color);
         glDeleteRenderbuffers(1, &r.msaa_depth);
+    }
+    if (r.effects_fbo) {
+        glDeleteFramebuffers(1, &r.effects_fbo);
+        glDeleteTextures(1, &r.effects_tex);
     }
     if (r.fbo) {
         glDeleteFramebuffers(1, &r.fbo);
