@@ -2,8 +2,7 @@
 // Keeps what belongs to the main view (the scope picture, the aim dot, the HUD and the touch
 // controls) off the screen while its object is active: the object the killing shot switches on
 // with the bullet camera. Whatever was on comes back when the object goes off again; anything
-// switched on in between is held back until then. The scope picture holds one too, for what
-// would lie over its circle.
+// switched on in between is held back until then.
 #include <vector>
 
 #include "engine/core/component.hpp"

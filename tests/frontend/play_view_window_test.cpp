@@ -66,12 +66,12 @@ expect get PlayerCam:ThirdPersonCamera.GotEnemy == true
 click 320 180
 step 2
 expect log Onhittt
-expect active UI/MissionText == true
+expect get UI/MissionText:Text.enabled == true
 key Z
 step 10
 expect get Scope:RX19_Gun_ZoomIn.IsZoomed == true
 expect get PlayerCam:ThirdPersonCamera.ISSZooom == true
-expect active UI/MissionText == false
+expect get UI/MissionText:Text.enabled == false
 set UI:TimeController.timeToCompleteLevel 0.2
 run 1
 expect active UI/Dialogs/TimeUp == true
@@ -79,7 +79,7 @@ expect get Scope:RX19_Gun_ZoomIn.IsZoomed == false
 expect active UI/ZoomImage == false
 expect get PlayerCam:ThirdPersonCamera.ISSZooom == false
 expect get PlayerCam:ThirdPersonCamera.crosshair_shown == false
-expect active UI/MissionText == true
+expect get UI/MissionText:Text.enabled == true
 click 616 24
 click UI/Dialogs/TimeUp/Restart
 run 2
