@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <optional>
 
+#include "engine/core/content_cache.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
@@ -24,6 +27,49 @@ Grounds& grounds() {
     return g;
 }
 
+// The playable ground of a recipe read from a file is kept in the content cache too, under the
+// digest of the file: width and depth (4 bytes each), then the heights row by row.
+
+Digest ground_key(const TerrainRecipe& r) {
+    return DigestBuilder().add("playable ground 1").add(r.source).finish();
+}
+
+std::optional<HeightField> kept_ground(const TerrainRecipe& r, const HeightField& shape) {
+    const ContentCache* cache = content_cache_in_use();
+    if (!cache || r.source.empty()) return std::nullopt;
+    const std::optional<std::string> bytes = cache->load_made(ground_key(r));
+    const size_t samples = shape.heights().size();
+    if (!bytes || bytes->size() != 8 + 4 * samples) return std::nullopt;
+    std::uint32_t size[2];
+    std::memcpy(size, bytes->data(), 8);
+    if (size[0] != static_cast<std::uint32_t>(shape.width()) ||
+        size[1] != static_cast<std::uint32_t>(shape.depth()))
+        return std::nullopt;
+    HeightField g = shape;
+    std::memcpy(g.heights().data(), bytes->data() + 8, 4 * samples);
+    return g;
+}
+
+void keep_ground(const TerrainRecipe& r, const HeightField& g) {
+    const ContentCache* cache = content_cache_in_use();
+    if (!cache || r.source.empty()) return;
+    std::string bytes(8 + 4 * g.heights().size(), '\0');
+    const std::uint32_t size[2] = {static_cast<std::uint32_t>(g.width()),
+                                   static_cast<std::uint32_t>(g.depth())};
+    std::memcpy(bytes.data(), size, 8);
+    std::memcpy(bytes.data() + 8, g.heights().data(), 4 * g.heights().size());
+    cache->store_made(ground_key(r), bytes);
+}
+
+HeightField playable_ground(const TerrainRecipe& r) {
+    // The grid alone (all zero) says what a kept ground must measure.
+    HeightField shape = ground_grid(r.size, r.cell);
+    if (std::optional<HeightField> kept = kept_ground(r, shape)) return std::move(*kept);
+    HeightField g = build_ground(r, r.size, r.cell);
+    keep_ground(r, g);
+    return g;
+}
+
 std::shared_ptr<const HeightField> ground_for(const TerrainRecipeRef& r, bool far) {
     Grounds& g = grounds();
     {
@@ -32,7 +78,7 @@ std::shared_ptr<const HeightField> ground_for(const TerrainRecipeRef& r, bool fa
         if (auto it = map.find(r); it != map.end()) return it->second;
     }
     auto made = std::make_shared<const HeightField>(far ? build_ground(*r, r->far_size, r->far_cell)
-                                                        : build_ground(*r, r->size, r->cell));
+                                                        : playable_ground(*r));
     std::lock_guard lock(g.mutex);
     return (far ? g.far : g.near).emplace(r, std::move(made)).first->second;
 }

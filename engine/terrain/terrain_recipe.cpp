@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/content_cache.hpp"
+#include "engine/core/file_read.hpp"
 #include "engine/core/recipe_cache.hpp"
 
 namespace engine {
@@ -167,7 +169,10 @@ namespace {
 RecipeCache<TerrainRecipe>& recipes() {
     static RecipeCache<TerrainRecipe> cache(
         "terrain", "terrain", [](const Data& d, const std::string& name) {
-            return std::make_shared<TerrainRecipe>(read_terrain_recipe(d, name));
+            auto r = std::make_shared<TerrainRecipe>(read_terrain_recipe(d, name));
+            const FileRead f = read_regular_file(recipe_root() + "/terrain/" + name + ".yaml");
+            if (f.ok) r->source = hex_of(DigestBuilder().add(name).add(f.bytes).finish());
+            return r;
         });
     return cache;
 }
@@ -531,11 +536,16 @@ std::pair<float, float> distance_to_line(Vec2 p, const std::vector<Vec2>& line) 
     return {best, walked > 0.0f ? best_walked / walked : 0.0f};
 }
 
-HeightField build_ground(const TerrainRecipe& r, Vec2 size, float cell) {
+HeightField ground_grid(Vec2 size, float cell) {
     const int w = static_cast<int>(std::round(size.x / cell)) + 1;
     const int d = static_cast<int>(std::round(size.y / cell)) + 1;
     const Vec2 origin = -Vec2(static_cast<float>(w - 1), static_cast<float>(d - 1)) * cell * 0.5f;
-    HeightField g(w, d, cell, origin);
+    return HeightField(w, d, cell, origin);
+}
+
+HeightField build_ground(const TerrainRecipe& r, Vec2 size, float cell) {
+    HeightField g = ground_grid(size, cell);
+    const int w = g.width(), d = g.depth();
     std::vector<Octave> octaves = octaves_of(r);
     for (int j = 0; j < d; ++j)
         for (int i = 0; i < w; ++i) {

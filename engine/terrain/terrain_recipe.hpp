@@ -76,6 +76,9 @@ struct TerrainRecipe {
     Vec2 far_size{0.0f};  // 0: no ground beyond the playable area
     float far_cell = 40.0f;
     std::vector<TerrainFeature> features;
+    /// For a recipe read from its file: the digest of the file's bytes (empty otherwise). The
+    /// ground of such a recipe is kept in the content cache under it.
+    std::string source;
 };
 using TerrainRecipeRef = std::shared_ptr<const TerrainRecipe>;
 
@@ -90,6 +93,8 @@ void clear_terrain_recipes();
 /// cell metres: noise first, then each feature in order. The playable ground is
 /// build_ground(r, r.size, r.cell); the far ground is the same recipe on a coarser grid.
 HeightField build_ground(const TerrainRecipe& r, Vec2 size, float cell);
+/// The grid build_ground samples (every height zero).
+HeightField ground_grid(Vec2 size, float cell);
 /// The water surfaces of a recipe's rivers and lakes, their levels read from ground (built
 /// from the same recipe).
 std::vector<WaterBody> build_water(const TerrainRecipe& r, const HeightField& ground);

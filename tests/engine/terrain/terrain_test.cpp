@@ -2,9 +2,14 @@
 // put things on it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
+#include "engine/core/content_cache.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/terrain/scatter.hpp"
@@ -199,6 +204,73 @@ class TerrainTest : public testing_support::RuntimeFixture {
         return *t;
     }
 };
+
+TEST_F(TerrainTest, AGroundKeptInTheContentCacheIsItsRecipesAndOnlyItsRecipes) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("ridgeline-kept-ground-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "terrain");
+    const auto write_recipe = [&](int seed) {
+        std::ofstream(dir / "terrain" / "kept.yaml")
+            << "size: [300, 200]\ncell: 2\nseed: " << seed
+            << "\nnoise: [{wavelength: 80, amplitude: 9}]\n"
+               "features:\n  - {peak: [20, 10], height: 40, width: 120}\n";
+    };
+    write_recipe(4);
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "build.yaml") << "scenes:\n  - Main: scenes/main.yaml\n";
+    std::ofstream(dir / "scenes" / "main.yaml") << "objects: []\n";
+    rt().set_content_dir(dir.string());
+    rt().set_content_cache((dir / "cache").string(), "test build");
+    const auto fresh_ground = [&] {
+        engine::Terrain::clear_cache();
+        engine::clear_terrain_recipes();
+        auto& o = make_object("Terrain");
+        o.set_active(false);
+        auto* t = o.add_component<engine::Terrain>();
+        t->recipe = engine::load_terrain_recipe("kept");
+        o.set_active(true);
+        return std::make_pair(t->ground(),
+                              engine::build_ground(*t->recipe, t->recipe->size, t->recipe->cell));
+    };
+    const auto kept = [&] {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::recursive_directory_iterator(dir / "cache"))
+            if (e.path().extension() == ".made") out.push_back(e.path());
+        return out;
+    };
+
+    // Made, then read back: the very heights a fresh generation gives.
+    const auto [made, generated] = fresh_ground();
+    EXPECT_TRUE(made.heights() == generated.heights());
+    ASSERT_EQ(kept().size(), 1u);
+    EXPECT_TRUE(fresh_ground().first.heights() == generated.heights());
+
+    // What the cache holds is what is used (here a forged flat ground of the right size)...
+    const std::string name = kept()[0].stem().string();
+    engine::Digest key{};
+    for (size_t i = 0; i < key.size(); ++i) key[i] = std::stoi(name.substr(2 * i, 2), nullptr, 16);
+    const engine::ContentCache cache((dir / "cache").string(), "test build");
+    std::string flat = *cache.load_made(key);
+    const float seven = 7.0f;
+    for (size_t at = 8; at + 4 <= flat.size(); at += 4) std::memcpy(flat.data() + at, &seven, 4);
+    cache.store_made(key, flat);
+    EXPECT_EQ(fresh_ground().first.range(), std::make_pair(7.0f, 7.0f));
+    // ... unless it does not measure up: then the ground is made again.
+    cache.store_made(key, flat.substr(0, flat.size() - 4));
+    EXPECT_TRUE(fresh_ground().first.heights() == generated.heights());
+
+    // Another recipe under the same name never meets the first one's ground.
+    write_recipe(5);
+    const auto [other, other_generated] = fresh_ground();
+    EXPECT_TRUE(other.heights() == other_generated.heights());
+    EXPECT_FALSE(other.heights() == generated.heights());
+    EXPECT_EQ(kept().size(), 2u);
+    engine::Terrain::clear_cache();
+    engine::clear_terrain_recipes();
+    fs::remove_all(dir);
+}
 
 TEST_F(TerrainTest, WhatIsSeenIsWhatIsHitAndWalkedOn) {
     // A terrain object set down off the origin: ground heights, rays and normals agree there.
