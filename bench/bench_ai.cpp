@@ -82,6 +82,12 @@ void build_arena(int index, int enemies, int deer_count) {
     }
 }
 
+/// One timed frame: a function of its own, so that a profiler can count the timed frames apart
+/// from the settling ones (valgrind --toggle-collect='*timed_frame*').
+[[gnu::noinline]] void timed_frame(engine::Runtime& rt) {
+    rt.step(1.0f / 60.0f);
+}
+
 // One frame of `arenas` arenas of `enemies` enemies and `deer` deer.
 void run_frames(benchmark::State& state, int enemies, int deer) {
     engine::Runtime& rt = engine::runtime();
@@ -91,7 +97,7 @@ void run_frames(benchmark::State& state, int enemies, int deer) {
     const int arenas = static_cast<int>(state.range(0));
     for (int a = 0; a < arenas; ++a) build_arena(a, enemies, deer);
     for (int i = 0; i < 120; ++i) rt.step(1.0f / 60.0f);  // settle: bodies land, enemies notice
-    for (auto _ : state) rt.step(1.0f / 60.0f);
+    for (auto _ : state) timed_frame(rt);
     const double characters = arenas * (enemies + deer);
     state.counters["characters"] = characters;
     state.counters["us_per_character"] = benchmark::Counter(

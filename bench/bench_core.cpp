@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -281,19 +282,53 @@ void BM_DirectFunctionCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectFunctionCalls)->Unit(benchmark::kMicrosecond);
 
-/// Delayed std::functions: the queue a delayed call would need if it held a closure instead of
-/// a name (each queued with its due time and order, run in that order once due).
+/// Delayed std::functions, as one would write them without names, ordered as the engine's own
+/// queue orders its calls: by due time, then by the order of asking (so calls due at once run
+/// in the order they were asked for). Like the engine's, it keeps the calls that arrive in order
+/// in a sorted run that is read from the front, and the others in a binary heap keyed by (due
+/// time, order); the next call is the earlier of the two. Each entry is a std::function (the
+/// closure here fits its small buffer, so queueing allocates nothing). A call leaves the queue
+/// before it runs, as a delayed call must.
 class ClosureQueue {
   public:
     void push(double due, std::function<void()> fn) {
-        entries_.push_back(Entry{due, next_++, std::move(fn)});
+        const bool in_order = head_ == run_.size() || due >= run_.back().due;
+        (in_order ? run_ : heap_).push_back(Entry{due, next_++, std::move(fn)});
+        if (!in_order) std::push_heap(heap_.begin(), heap_.end(), Later{});
     }
     [[gnu::noinline]] void run_due(double now) {
-        std::stable_sort(entries_.begin(), entries_.end(),
-                         [](const Entry& a, const Entry& b) { return a.due < b.due; });
-        size_t n = 0;
-        while (n < entries_.size() && entries_[n].due <= now) entries_[n++].fn();
-        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(n));
+        for (;;) {
+            const bool run_next =
+                head_ < run_.size() && (heap_.empty() || !Later{}(run_[head_], heap_.front()));
+            std::function<void()> fn;
+            if (run_next) {
+                if (run_[head_].due > now) return;
+                fn = std::move(run_[head_].fn);
+                if (++head_ == run_.size()) {
+                    run_.clear();
+                    head_ = 0;
+                }
+            } else {
+                if (heap_.empty() || heap_.front().due > now) return;
+                std::pop_heap(heap_.begin(), heap_.end(), Later{});
+                fn = std::move(heap_.back().fn);
+                heap_.pop_back();
+            }
+            fn();
+        }
+    }
+    /// True when calls due at once ran in the order they were asked for (checked in the run).
+    static bool keeps_order() {
+        ClosureQueue q;
+        std::vector<int> ran;
+        for (int i = 0; i < 20; ++i)
+            q.push(i % 3 == 0 ? 0.5 : 0.25, [&ran, i] { ran.push_back(i); });
+        q.run_due(1.0);
+        std::vector<int> expected;
+        for (int i = 0; i < 20; ++i)
+            if (i % 3 != 0) expected.push_back(i);
+        for (int i = 0; i < 20; i += 3) expected.push_back(i);
+        return ran == expected;
     }
 
   private:
@@ -302,7 +337,14 @@ class ClosureQueue {
         std::uint64_t seq;
         std::function<void()> fn;
     };
-    std::vector<Entry> entries_;
+    struct Later {
+        bool operator()(const Entry& a, const Entry& b) const {
+            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+        }
+    };
+    std::vector<Entry> run_;  // sorted; run_[head_] is its next call
+    size_t head_ = 0;
+    std::vector<Entry> heap_;  // calls that came out of order
     std::uint64_t next_ = 0;
 };
 
@@ -315,6 +357,8 @@ void BM_DelayedCallRatio(benchmark::State& state) {
     const int kCalls = static_cast<int>(state.range(0));
     const bool kept = state.range(1) != 0;
     static const engine::Name kBump("Bump");
+    if (!ClosureQueue::keeps_order())
+        state.SkipWithError("the delayed std::function baseline breaks the order of its calls");
     auto& rt = engine::runtime();
     rt.reset_for_tests();
     Ticker* t = rt.create_object("T").add_component<Ticker>();

@@ -62,9 +62,9 @@ def main():
             for calls in (10, 100, 1000):
                 name = f"BM_DelayedCallRatio/calls:{calls}/kept_name:{kept}"
                 for v in values(core, name, "delayed_over_function"):
-                    add(f"delayed call by name ({label}), {calls} a frame, vs std::function call", v)
+                    add(f"delayed call by name ({label}), {calls} a frame, vs a direct std::function call", v)
                 for v in values(core, name, "delayed_over_closure"):
-                    add(f"delayed call by name ({label}) vs delayed std::function", v)
+                    add(f"delayed call by name ({label}), {calls} a frame, vs a delayed std::function", v)
         phys = run_bench(f"{bench}/bench_physics", "RaycastRatio", a.repetitions)
         for v in values(phys, "BM_RaycastRatio", "engine_over_bullet"):
             add("ray vs Bullet's rayTest, 500 colliders", v)
