@@ -75,7 +75,8 @@ class RagdollRig : public Component {
     bool settled_ = false;
     float limp_for_ = 0.0f;        // scaled seconds since the bones went limp
     float still_for_ = 0.0f;       // scaled seconds every bone has been at rest
-    std::vector<Vec3> rest_from_;  // where each bone was when the still time began
+    std::vector<Vec3> smoothed_;   // where each bone is, its trembling smoothed away
+    std::vector<Vec3> rest_from_;  // where each bone was (smoothed) when the still time began
 };
 
 }  // namespace engine
