@@ -35,7 +35,7 @@ class RagdollRig : public Component {
     int layer = 2;                  // the bones' layer
     float rest_speed = 0.12f;       // metres per second, on average, below which a bone is at rest
     float rest_seconds = 0.6f;      // how long every bone must be at rest to settle
-    float max_seconds = 8.0f;       // seconds of scaled time after which a limp body settles anyway
+    float max_seconds = 4.0f;       // seconds of scaled time after which a limp body settles anyway
 
     /// The bones' objects, in the skeleton's order (bones without a body left out).
     const std::vector<ObjectRef>& bones() const { return bones_; }
