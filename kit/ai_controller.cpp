@@ -56,8 +56,9 @@ engine::Vec3 body_centre(engine::Object& o) {
 // --- the live controllers ----------------------------------------------------------------------
 
 std::vector<AIController*>& AIController::live_controllers() {
-    static std::vector<AIController*> live;
-    return live;
+    // Never destroyed: scene objects still alive at exit are freed after the other statics.
+    static auto* live = new std::vector<AIController*>;
+    return *live;
 }
 
 void AIController::on_enable() {
