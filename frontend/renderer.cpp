@@ -29,6 +29,7 @@
 #include "frontend/render/gl_util.hpp"
 #include "frontend/render/grass.hpp"
 #include "frontend/render/shaders.hpp"
+#include "frontend/render/shadow_casters.hpp"
 #include "frontend/render/skinning.hpp"
 #include "frontend/render/terrain_mesh.hpp"
 
@@ -359,6 +360,7 @@ struct GpuScatter {
     std::vector<std::array<VegetationModel, kVegetationLods>> models;  // per layer
     std::vector<float> reach;                                          // per layer
     std::vector<float> height;  // per layer: the model's top, metres at scale 1
+    std::vector<float> width;   // per layer: the model's reach from its trunk, metres at scale 1
     std::vector<Cell> cells;
     GLuint instance_vbo = 0;
     long last_used = 0;
@@ -445,9 +447,13 @@ GpuScatter upload_scatter(engine::Scatter& scatter) {
         g.models.push_back({upload_vegetation_model(*mesh, 0, g.instance_vbo),
                             upload_vegetation_model(*mesh, 1, g.instance_vbo),
                             upload_vegetation_model(*mesh, 2, g.instance_vbo)});
-        float height = 0.0f;
-        for (const Vec3& p : mesh->positions) height = std::max(height, p.y);
+        float height = 0.0f, width = 0.0f;
+        for (const Vec3& p : mesh->positions) {
+            height = std::max(height, p.y);
+            width = std::max(width, glm::length(Vec2(p.x, p.z)));
+        }
         g.height.push_back(height);
+        g.width.push_back(width);
         g.reach.push_back(r.layers[li].reach);
     }
     // Cells of 80 m, each with the bounds of what stands in it.
@@ -540,6 +546,13 @@ struct Renderer::Impl {
     Vec4 cascade_end{0.0f};
     Vec3 cascade_texel{0.0f};
     Vec3 cascade_fit_texel{0.0f};
+    // What can shade each cascade's slice of the view: as its map was last drawn, and as this
+    // frame's view asks (the far ones a little wider, as their maps are kept a few frames);
+    // the corners of this frame's slice, which the drawn volume must still hold.
+    std::array<CasterVolume, kCascades> cascade_casters{};
+    std::array<CasterVolume, kCascades> cascade_fit_casters{};
+    std::array<std::array<Vec3, 8>, kCascades> cascade_fit_corners{};
+    std::array<float, kCascades> cascade_margin{};
     Vec3 sun_drawn{0.0f};
 
     // Pass timing.
@@ -748,6 +761,10 @@ struct Renderer::Impl {
         const Vec3 fwd = cam.object().forward(), up = cam.object().up(),
                    right = cam.object().right();
         const float ty = std::tan(glm::radians(cam.fov) * 0.5f), tx = ty * aspect;
+        // A pixel's cascade goes by its distance, which reaches a slice's start at a smaller
+        // depth toward the corners of the view.
+        const float corner_stretch = std::sqrt(1.0f + tx * tx + ty * ty);
+        fit_tan = Vec2(tx, ty);
         float start = cam.near_clip;
         for (int c = 0; c < kCascades; ++c) {
             Vec3 centre(0.0f);
@@ -777,9 +794,33 @@ struct Renderer::Impl {
             cascade_fit_texel[c] = texel;
             cascade_fit_sphere[c] = Vec4(centre, needed);
             cascade_fit_radius[c] = radius;
+            fit_casters(c, cam, c == 0 ? cam.near_clip : start / corner_stretch, ends[c], texel);
             start = ends[c];
         }
         cascade_end = Vec4(ends[0], ends[1], ends[2], 1.0f);
+    }
+
+    Vec2 fit_tan{1.0f};
+
+    /// What can shade the pixels that read cascade c: those at depths near..far of the view
+    /// (with a few texels' room for the maps' filter and the receivers' offset), the far
+    /// cascades 5 degrees wider all round.
+    void fit_casters(int c, const engine::Camera& cam, float near, float far, float texel) {
+        const engine::Object& o = cam.object();
+        const Vec3 eye = o.position(), fwd = o.forward(), right = o.right(), up = o.up();
+        const float margin = 4.0f * texel + 1.0f;
+        cascade_margin[c] = margin;
+        const float widen = c == 0 ? 0.0f : glm::radians(5.0f);
+        auto wider = [widen](float t) { return std::tan(std::atan(t) + widen); };
+        cascade_fit_casters[c] = CasterVolume::slice(
+            eye, fwd, right, up, wider(fit_tan.x), wider(fit_tan.y), std::max(near - margin, 0.0f),
+            far + margin, margin, light.sun_direction);
+        int k = 0;
+        for (float d : {near, far})
+            for (float sx : {-1.0f, 1.0f})
+                for (float sy : {-1.0f, 1.0f})
+                    cascade_fit_corners[c][k++] =
+                        eye + fwd * d + right * (sx * fit_tan.x * d) + up * (sy * fit_tan.y * d);
     }
 
     /// Whether cascade c's map is drawn this frame: the near one always (the hunter's own
@@ -790,6 +831,9 @@ struct Renderer::Impl {
         const Vec4 drawn = cascade_drawn_sphere[c], fit = cascade_fit_sphere[c];
         if (c == 0 || drawn.w == 0.0f || sun_drawn != light.sun_direction) return true;
         if (glm::length(Vec3(fit) - Vec3(drawn)) + fit.w > drawn.w + 0.01f) return true;
+        // The casters drawn must still cover the slice the view now has.
+        for (const Vec3& p : cascade_fit_corners[c])
+            if (!cascade_casters[c].holds(p, cascade_margin[c])) return true;
         // The middle one every other frame, the far one every fourth, never both at once.
         return c == 1 ? frame % 2 == 0 : frame % 4 == 1;
     }
@@ -804,14 +848,17 @@ struct Renderer::Impl {
 
     /// The chunks of a terrain inside a view, nearest first (so that the depth test spares
     /// the pixels behind them), each at the detail its distance asks for.
+    /// For a shadow map, casters leaves out the chunks that cannot shade the view.
     std::vector<ChunkDraw> visible_chunks(const engine::Terrain& t, const GpuTerrain& g,
-                                          const Mat4& vp, Vec3 eye, float lod_scale) const {
+                                          const Mat4& vp, Vec3 eye, float lod_scale,
+                                          const CasterVolume* casters = nullptr) const {
         const auto planes = frustum_planes(vp);
         const Vec3 off = t.object().position();
         std::vector<ChunkDraw> out;
         for (const TerrainChunk& c : g.geometry.chunks) {
             const Vec3 lo = c.lo + off, hi = c.hi + off;
             if (!box_visible(planes, lo, hi)) continue;
+            if (casters && !casters->may_shade(lo, hi)) continue;
             const float near = glm::length(glm::clamp(eye, lo, hi) - eye);
             const float d = near * lod_scale;
             const std::size_t level = std::min<std::size_t>(d < 90.0f     ? 0
@@ -865,6 +912,7 @@ struct Renderer::Impl {
                          int cascade = -1) {
         const bool depth_only = cascade >= 0;
         const float smallest = depth_only ? 3.0f * cascade_texel[cascade] : 0.0f;
+        const CasterVolume* casters = depth_only ? &cascade_casters[cascade] : nullptr;
         const auto planes = frustum_planes(vp);
         const float density = std::clamp(settings.vegetation_density, 0.0f, 1.0f);
         const float shadow_reach = depth_only ? 0.0f : cascade_end.z;
@@ -878,6 +926,7 @@ struct Renderer::Impl {
             for (const GpuScatter::Cell& cell : g.cells) {
                 const float near = glm::length(glm::clamp(eye, cell.lo, cell.hi) - eye);
                 if (near > reach_limit || !box_visible(planes, cell.lo, cell.hi)) continue;
+                if (casters && !casters->may_shade(cell.lo, cell.hi)) continue;
                 cells.emplace_back(near, &cell);
             }
             std::sort(cells.begin(), cells.end(),
@@ -890,7 +939,12 @@ struct Renderer::Impl {
                     const float d = glm::length(s.position - eye);
                     const std::size_t layer = static_cast<std::size_t>(s.layer);
                     if (d > std::min(g.reach[layer], reach_limit)) continue;
-                    if (g.height[layer] * s.scale < smallest) continue;
+                    const float tall = g.height[layer] * s.scale;
+                    if (tall < smallest) continue;
+                    if (casters && !casters->may_shade(
+                                       s.position + Vec3(0.0f, 0.5f * tall, 0.0f),
+                                       glm::length(Vec2(0.5f * tall, g.width[layer] * s.scale))))
+                        continue;
                     const float seen = d * lod_scale;
                     const std::size_t lod = depth_only      ? (cascade == 2 ? 2 : 1)
                                             : seen < 140.0f ? 0
@@ -961,6 +1015,8 @@ struct Renderer::Impl {
             cascade_vp[c] = cascade_fit[c];
             cascade_texel[c] = cascade_fit_texel[c];
             cascade_drawn_sphere[c] = Vec4(Vec3(cascade_fit_sphere[c]), cascade_fit_radius[c]);
+            cascade_casters[c] = cascade_fit_casters[c];
+            const CasterVolume& casters = cascade_casters[c];
             glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadow_tex, 0, c);
             glDrawBuffer(GL_NONE);
             glClear(GL_DEPTH_BUFFER_BIT);
@@ -971,7 +1027,7 @@ struct Renderer::Impl {
                 GpuTerrain& g = gpu_terrain(*t);
                 gl::set(terrain_depth_program, "u_offset", t->object().position());
                 const std::vector<ChunkDraw> chunks =
-                    visible_chunks(*t, g, cascade_vp[c], eye, 2.0f);
+                    visible_chunks(*t, g, cascade_vp[c], eye, 2.0f, &casters);
                 draw_chunks(g, chunks.data(), chunks.data() + chunks.size());
             }
             draw_vegetation(cascade_vp[c], eye, 1.0f, cascade_end[c] + 40.0f, c);
@@ -983,7 +1039,9 @@ struct Renderer::Impl {
                 for (const Drawable& d : drawables) {
                     if (d.skin.empty() == skinned) continue;
                     const auto [centre, radius] = cull_sphere(library, d);
-                    if (!sphere_visible(planes, centre, radius)) continue;
+                    if (!sphere_visible(planes, centre, radius) ||
+                        !casters.may_shade(centre, radius))
+                        continue;
                     GpuMesh& g = gpu_mesh(d.mesh);
                     if (g.count == 0 || (skinned && !g.bones)) continue;
                     if (skinned) skinning::set_palette(p, d.skin);

@@ -295,11 +295,14 @@ void UiOverlay::draw(const engine::UiLayout& layout, std::optional<engine::Vec2>
             dl->AddRect(ImVec2(r->x - k, r->y - k), ImVec2(r->x + r->z + k, r->y + r->w + k),
                         IM_COL32(250, 215, 90, 255), 0.0f, 0, k);
         }
-    // The aim camera's crosshair, at the centre, red while it lies on an enemy.
+    // The aim camera's crosshair, at the centre (where the player's shot goes), red while it
+    // lies on an enemy; sized with the window like the interface.
     for (kit::ThirdPersonCamera* cam :
          engine::runtime().find_components<kit::ThirdPersonCamera>(false)) {
-        if (!cam->is_active_and_enabled() || !cam->crosshair || cam->ISSZooom) continue;
-        const float s = 32.0f;
+        if (!cam->is_active_and_enabled() || !cam->crosshair || !cam->crosshair_shown ||
+            cam->ISSZooom)
+            continue;
+        const float s = std::max(20.0f, std::round(screen.y * (32.0f / 720.0f)));
         const ImVec2 c(screen.x * 0.5f, screen.y * 0.5f);
         dl->AddImage(textures_->get(cam->crosshair), ImVec2(c.x - s / 2, c.y - s / 2),
                      ImVec2(c.x + s / 2, c.y + s / 2), ImVec2(0, 1), ImVec2(1, 0),

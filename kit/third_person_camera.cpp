@@ -31,6 +31,7 @@ void ThirdPersonCamera::describe(engine::TypeBuilder<ThirdPersonCamera>& t) {
     t.field("hit_distance", &ThirdPersonCamera::hit_distance);
     t.field("hit_layers", &ThirdPersonCamera::hit_layers);
     t.field("crosshair", &ThirdPersonCamera::crosshair);
+    t.field("crosshair_shown", &ThirdPersonCamera::crosshair_shown);
     t.field("interface_color", &ThirdPersonCamera::interface_color);
     t.field("enemy_color", &ThirdPersonCamera::enemy_color);
     t.field("AimImg", &ThirdPersonCamera::AimImg);
@@ -102,6 +103,15 @@ void ThirdPersonCamera::apply_pose() {
     if (!t) return;
     if (distance_ < 0.0f) distance_ = state() ? state()->distance : 0.0f;
     o.set_position(pivot_of(*t) - rot * engine::kForward * distance_);
+}
+
+void ThirdPersonCamera::settle() {
+    if (const CameraState* s = state()) {
+        if (auto* cam = get_component<engine::Camera>()) cam->fov = s->fov;
+        distance_ = s->distance;
+    }
+    apply_pose();
+    if (engine::Object* aim = AimImg.get()) aim->set_active(ISSZooom);
 }
 
 void ThirdPersonCamera::on_start() {

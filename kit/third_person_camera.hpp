@@ -4,6 +4,8 @@
 // state's (factor 6 x frame time); it never eases through the target's body. The game's members:
 // AimImg is active after each frame exactly while a zoom state is in use (ISSZooom); GotEnemy says
 // whether the view ray's first hit is tagged "Enemy", and the crosshair is drawn red while it is.
+// The crosshair is drawn at the screen centre, where the player's shot goes, while
+// crosshair_shown is set and no zoom state is in use (the game says when aiming counts).
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@ class ThirdPersonCamera : public engine::Component {
     float hit_distance = 1000.0f;  // length of the view ray
     engine::LayerMask hit_layers = ~engine::layer_bit(2);
     engine::TextureRef crosshair;
+    bool crosshair_shown = true;  // the crosshair is drawn while set and not in a zoom state
     engine::Vec4 interface_color{1.0f, 1.0f, 1.0f, 1.0f};
     engine::Vec4 enemy_color{1.0f, 0.0f, 0.0f, 1.0f};
 
@@ -64,6 +67,9 @@ class ThirdPersonCamera : public engine::Component {
     engine::Vec4 crosshair_color() const { return GotEnemy ? enemy_color : interface_color; }
     /// Places and turns the camera for the current yaw, pitch and state now.
     void apply_pose();
+    /// Puts the field of view and the orbit distance at the current state's at once, where
+    /// easing cannot get there (time stands still), and places the camera.
+    void settle();
 
     static void describe(engine::TypeBuilder<ThirdPersonCamera>& t);
 

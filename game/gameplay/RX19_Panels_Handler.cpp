@@ -177,7 +177,9 @@ void RX19_Panels_Handler::Dia_Resume() {
 }
 
 void RX19_Panels_Handler::Dia_Restart_Custom() {
-    // 1. The banner.
+    // 1. The banner; the failure dialog's own banners go with it, as play goes on.
+    AdPlacements::hideBanner2();
+    AdPlacements::hideBigBanner();
     AdPlacements::showBanner();
     // 2. The main camera's and the dialogs' audio stop.
     stop_main_camera_audio();
@@ -204,6 +206,9 @@ void RX19_Panels_Handler::Btn_Main() {
 }
 
 void RX19_Panels_Handler::Btn_Restart() {
+    // The dialog's big banner goes with the dialog, as it does for home and next; the level
+    // starts again behind the same small banners as from the menu.
+    AdPlacements::hideBigBanner();
     engine::debug_log("HB BR");
     play_one_shot(buttonSound);
     engine::set_time_scale(1.0f);

@@ -72,6 +72,11 @@ RX19_Gun_ZoomIn* the_scope() {
     return nullptr;
 }
 
+bool alive(const kit::PlayerController& pc) {
+    const auto* motor = pc.get_component<kit::CharacterMotor>();
+    return !motor || !motor->is_dead();
+}
+
 /// Play has started the level (a scene without a gameplay controller is always in play).
 bool level_in_play() {
     const RX19_Game_Controller* game = RX19_Game_Controller::instance.get();
@@ -90,6 +95,23 @@ void toggle_scope(RX19_Gun_ZoomIn& scope) {
     engine::runtime().call_op(scope, "Zoom_Active");
     if (kit::PlayerController* pc = the_player()) pc->set_zoom(scope.IsZoomed);
 }
+
+namespace {
+
+/// Brings the scope down when it is up, with the aim camera in its plain state.
+void leave_scope(RX19_Gun_ZoomIn& scope) {
+    if (!scope.IsZoomed) return;
+    toggle_scope(scope);
+    kit::PlayerController* pc = the_player();
+    kit::ThirdPersonCamera* cam = pc ? pc->aim_camera() : nullptr;
+    if (!cam) return;
+    // Time stands still under a dialog, so the view cannot ease out of the scope: it is the
+    // plain one at once.
+    cam->set_state(pc->normal_state);
+    cam->settle();
+}
+
+}  // namespace
 
 bool play_counts() {
     // A level page's shooting gallery is a menu: its buttons stay the keys' too.
@@ -114,6 +136,28 @@ void apply_field_of_view(kit::ThirdPersonCamera& cam, float fov) {
 
 }  // namespace
 
+namespace {
+
+// What the screen asks of the pointer beside the play itself.
+enum class CursorNeed {
+    None,  // the pointer looks
+    Soft,  // a cursor for a panel over the play (the instruction's OK), until a press in the view
+    Hard,  // a cursor: the settings screen, a panel that holds the play, a full-screen ad
+};
+
+CursorNeed cursor_need() {
+    if (SettingsScreen::any_open() || engine::AdPlatform::interstitial_showing() ||
+        engine::AdPlatform::rewarded_showing())
+        return CursorNeed::Hard;
+    const RX19_Game_Controller* game = RX19_Game_Controller::instance.get();
+    if (!game) return CursorNeed::None;
+    if (shown(game->CAdd)) return CursorNeed::Hard;
+    if (shown(game->Instruction_Panel)) return CursorNeed::Soft;
+    return CursorNeed::None;
+}
+
+}  // namespace
+
 void PlayerInput::on_update() {
     const PlayerSettings& settings = player_settings();
     const PlayerActions actions = actions_.read(settings);
@@ -129,8 +173,16 @@ void PlayerInput::on_update() {
             break;
         }
     kit::PlayerController* pc = the_player();
+    // The reticle shows where the shot goes while the player aims: in play, alive, with
+    // nothing over the view that wants a cursor (in the scope, the scope's picture aims).
+    const bool aiming = counts && pc && cursor_need() == CursorNeed::None && alive(*pc);
+    for (auto* any : candidates().players)
+        if (kit::ThirdPersonCamera* cam = any->aim_camera()) cam->crosshair_shown = aiming;
     RX19_Gun_ZoomIn* scope = the_scope();
     if (counts && scope) zoom(actions, *scope);
+    // The level has ended: its result comes up over the plain view, not the scope picture.
+    const RX19_Panels_Handler* dialogs = RX19_Panels_Handler::instance.get();
+    if (scope && dialogs && result_dialog_up(*dialogs)) leave_scope(*scope);
     if (!pc) return;
     // The aim camera's zoom state follows the scope however it was toggled (the on-screen
     // control calls Zoom_Active alone).
@@ -220,28 +272,6 @@ void PlayerInput::back_key(bool pause_released) {
         engine::runtime().call_op(*game, "OnTapPause");
     }
 }
-
-namespace {
-
-// What the screen asks of the pointer beside the play itself.
-enum class CursorNeed {
-    None,  // the pointer looks
-    Soft,  // a cursor for a panel over the play (the instruction's OK), until a press in the view
-    Hard,  // a cursor: the settings screen, a panel that holds the play, a full-screen ad
-};
-
-CursorNeed cursor_need() {
-    if (SettingsScreen::any_open() || engine::AdPlatform::interstitial_showing() ||
-        engine::AdPlatform::rewarded_showing())
-        return CursorNeed::Hard;
-    const RX19_Game_Controller* game = RX19_Game_Controller::instance.get();
-    if (!game) return CursorNeed::None;
-    if (shown(game->CAdd)) return CursorNeed::Hard;
-    if (shown(game->Instruction_Panel)) return CursorNeed::Soft;
-    return CursorNeed::None;
-}
-
-}  // namespace
 
 // In the level the pointer looks from the moment play counts (the window captures it) and is a
 // cursor again whenever a dialog, the settings screen or an ad is up; while the instruction is

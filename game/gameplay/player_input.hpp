@@ -5,9 +5,10 @@
 // the aim stick turns the view, each scaled by its sensitivity, the fire binding or the right
 // trigger fires, the zoom binding or the left trigger toggles the scope (or holds it up, with
 // hold-to-zoom), the move bindings and the left stick walk; aim, fire and zoom count only while
-// the level is in play (Play pressed, no dialog up). The unzoomed view takes the field of view
-// of the settings, and a shot rumbles the pad. The window, the console and the autopilot all
-// write engine::Input, so they all meet the same rules here.
+// the level is in play (Play pressed, no dialog up), and a result dialog brings the scope down.
+// The aim camera's reticle shows while the player aims in play. The unzoomed view takes the
+// field of view of the settings, and a shot rumbles the pad. The window, the console and the
+// autopilot all write engine::Input, so they all meet the same rules here.
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/type_registry.hpp"

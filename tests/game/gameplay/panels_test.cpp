@@ -2,7 +2,9 @@
 // the resume paths and the continue button.
 #include <gtest/gtest.h>
 
+#include "engine/platform/ad_platform.hpp"
 #include "engine/render/animator.hpp"
+#include "game/ads/AdIDs.hpp"
 #include "game/gameplay/game_registry.hpp"
 #include "tests/game/gameplay/gameplay_fixture.hpp"
 
@@ -146,6 +148,37 @@ TEST_F(Panels, BtnResumePlaysTheMainCameraAudioFromItsStart) {
     dialogs().Btn_Resume();
     EXPECT_TRUE(own_audio().is_playing());
     EXPECT_TRUE(active("MainCamera/PauseBtn"));
+}
+
+TEST_F(Panels, TheDialogsBigBannerGoesWhenTheLevelStartsAgainOrGoesOn) {
+    using engine::AdPlatform;
+    WexAdSdk::AdIDs::_bannerAdUnitId = "banner-1";
+    WexAdSdk::AdIDs::_bannerAdUnit2Id = "banner-2";
+    WexAdSdk::AdIDs::_BigBannerAdUnitId = "big";
+    AdPlatform::initialise("manager");
+    step(2);
+    AdPlacements::initBanner(AdPlacements::_bannerAdUnitId, AdPosition::TopLeft);
+    AdPlacements::initBanner2(AdPlacements::_bannerAdUnitId2, AdPosition::TopRight);
+    AdPlacements::initBigBanner(AdPlacements::_BigBannerAdUnitId, AdPosition::TopLeft);
+    auto visible = [](const char* unit) { return AdPlatform::banner(unit)->visible; };
+
+    // Restart from a result dialog: the big banner goes with the dialog; banner 2 stays for
+    // the intro, as when the level is chosen from the menu.
+    start_level(1);
+    dialogs().Dia_TimesUp();
+    ASSERT_TRUE(visible("big"));
+    dialogs().Btn_Restart();
+    EXPECT_FALSE(visible("big"));
+    EXPECT_TRUE(visible("banner-2"));
+
+    // Continuing in place after a failure: play goes on under the banner of play only.
+    start_level(1);
+    dialogs().Dia_Failed();
+    ASSERT_TRUE(visible("big"));
+    dialogs().Dia_Restart_Custom();
+    EXPECT_FALSE(visible("big"));
+    EXPECT_FALSE(visible("banner-2"));
+    EXPECT_TRUE(visible("banner-1"));
 }
 
 TEST_F(Panels, BtnMainLoadsTheMenu) {

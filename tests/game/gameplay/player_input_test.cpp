@@ -7,6 +7,7 @@
 
 #include "engine/core/input.hpp"
 #include "engine/platform/ad_platform.hpp"
+#include "engine/render/camera.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
 #include "game/gameplay/player_input.hpp"
 #include "kit/player_controller.hpp"
@@ -123,6 +124,46 @@ TEST_F(PlayerInputs, ZOrTheSecondaryButtonZoomsAsTheScopeToggleDoesButNotUnderAD
     EXPECT_TRUE(gameplay_dialog_up());
 }
 
+TEST_F(PlayerInputs, AResultDialogBringsTheScopeDownAtOnceAndTheReticleShowsOnlyWhileAiming) {
+    start();
+    EXPECT_FALSE(camera().crosshair_shown) << "the instruction is over the view";
+    controller().Inst_Readed();
+    step();
+    EXPECT_TRUE(camera().crosshair_shown);
+    // A pause hides the reticle and keeps the scope; resuming brings both back.
+    tap(Key::Z);
+    controller().OnTapPause();
+    step();
+    EXPECT_FALSE(camera().crosshair_shown);
+    EXPECT_TRUE(scope->IsZoomed);
+    controller().OnTapResume();
+    step();
+    EXPECT_TRUE(camera().crosshair_shown) << "on, though the zoom state keeps it from the view";
+    EXPECT_TRUE(camera().ISSZooom);
+
+    // Each result dialog, over the scope: the scope comes down and the view is the plain one
+    // at once, though time stands still under the dialog.
+    using Open = void (RX19_Panels_Handler::*)();
+    for (const Open open : {&RX19_Panels_Handler::Dia_TimesUp, &RX19_Panels_Handler::Dia_Failed,
+                            &RX19_Panels_Handler::Dia_Success}) {
+        start();
+        controller().Inst_Readed();
+        auto* view = obj("PlayerCam").add_component<engine::Camera>();
+        view->fov = 60.0f;
+        tap(Key::Z);
+        step(30);
+        ASSERT_LT(view->fov, 30.0f) << "eased into the scope";
+        (RX19_Panels_Handler::instance.get()->*open)();
+        step();
+        EXPECT_FALSE(scope->IsZoomed);
+        EXPECT_FALSE(active("Overlay"));
+        EXPECT_FALSE(player().zoomed());
+        EXPECT_FALSE(camera().ISSZooom);
+        EXPECT_FLOAT_EQ(view->fov, 60.0f);
+        EXPECT_FALSE(camera().crosshair_shown);
+    }
+}
+
 TEST_F(PlayerInputs, NothingCountsBeforePlay) {
     load(1);
     end_intro();
@@ -135,6 +176,7 @@ TEST_F(PlayerInputs, NothingCountsBeforePlay) {
     tap(Key::Z);
     EXPECT_FALSE(Input::pointer_locked()) << "the Play control stays in reach";
     EXPECT_FALSE(scope_->IsZoomed);
+    EXPECT_FALSE(obj("PlayerCam").get_component<kit::ThirdPersonCamera>()->crosshair_shown);
     controller().StartGame();
     click(0);
     EXPECT_TRUE(Input::pointer_locked());
