@@ -12,6 +12,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/ui/focus.hpp"
+#include "frontend/objective_marker_view.hpp"
 #include "kit/third_person_camera.hpp"
 
 namespace frontend {
@@ -212,6 +213,9 @@ void UiOverlay::draw(const engine::UiLayout& layout, std::optional<engine::Vec2>
     const ImTextureID white_tex = io.Fonts->TexID;
     const ImVec2 white_uv = io.Fonts->TexUvWhitePixel;
     const Vec2 screen = layout.screen();
+    // The objective's marker lies in the view, under the interface.
+    const float marker_px = std::round(18.0f * screen.y / 720.0f);
+    draw_objective_marker(dl, screen, fonts_->at(marker_px), marker_px);
     for (const engine::LayoutItem& item : layout.items()) {
         const Vec4 r = item.rect;
         if (auto* img = dynamic_cast<engine::Image*>(item.element)) {

@@ -38,7 +38,7 @@ void Activedeer1::on_trigger_enter(engine::Collider& other) {
     if (object().name() != kEscapeZoneName) return;
     if (!other.object().compare_tag(tags::Enemy)) return;
     engine::debug_log("Failllllll");
-    RX19_Panels_Handler::instance->Dia_Failed();
+    RX19_Panels_Handler::instance->FailedBecause(FailureCause::Escaped);
     // Fires once.
     if (auto* zone = get_component<engine::Collider>()) zone->set_enabled(false);
 }

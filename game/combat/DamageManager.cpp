@@ -89,7 +89,7 @@ void DamageManager::Dead() {
         engine::destroy(self, 1.5f);
         engine::Object* cam = engine::find_with_tag(tags::MainCamera);
         if (!cam) throw engine::MissingReference("no object tagged MainCamera");
-        cam->require_component<RX19_Panels_Handler>().Dia_Failed();
+        cam->require_component<RX19_Panels_Handler>().FailedBecause(FailureCause::Killed);
         engine::debug_log("Level Failed here in mmmm");
         engine::debug_log("attacked!!!");
         return;

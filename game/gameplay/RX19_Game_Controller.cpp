@@ -202,7 +202,8 @@ void RX19_Game_Controller::OnFailAfter(float time) {
 
 void RX19_Game_Controller::OnFail() {
     MobileControls->set_enabled(false);
-    dialogs().Dia_Failed();
+    // Called 3 s after the player's death.
+    dialogs().FailedBecause(FailureCause::Killed);
     engine::debug_log("Level Failed here Called in game manager");
     State = GameStates::Paused;
 }

@@ -124,6 +124,16 @@ void RX19_Panels_Handler::Dia_Failed() {
     engine::debug_log("Mission Faillll");
 }
 
+void RX19_Panels_Handler::FailedBecause(FailureCause cause) {
+    // The first request that opens the dialog says why; a later one (the death's delayed
+    // failure after the damage's own) leaves the reason as it is.
+    if (!diaCalled && failedReason)
+        failedReason->set_text(cause == FailureCause::Killed    ? reasonKilled
+                               : cause == FailureCause::Escaped ? reasonEscaped
+                                                                : std::string());
+    Dia_Failed();
+}
+
 void RX19_Panels_Handler::Dia_Paused() {
     // 1. The click, and time stops.
     play_one_shot(buttonSound);
@@ -254,6 +264,9 @@ void RX19_Panels_Handler::describe(engine::TypeBuilder<RX19_Panels_Handler>& t) 
     t.field("lvlFail", &RX19_Panels_Handler::lvlFail);
     t.field("buttonSound", &RX19_Panels_Handler::buttonSound);
     t.field("diaCalled", &RX19_Panels_Handler::diaCalled);
+    t.field("failedReason", &RX19_Panels_Handler::failedReason);
+    t.field("reasonKilled", &RX19_Panels_Handler::reasonKilled);
+    t.field("reasonEscaped", &RX19_Panels_Handler::reasonEscaped);
     t.op("Dia_Success", &RX19_Panels_Handler::Dia_Success);
     t.op("Dia_Failed", &RX19_Panels_Handler::Dia_Failed);
     t.op("Dia_Paused", &RX19_Panels_Handler::Dia_Paused);

@@ -2,13 +2,19 @@
 // The gameplay scene's dialogs: success, failure, pause, time-up and the rate prompt. Opening one
 // hides the controls, stops the game and shows its ads; the success dialog advances the level
 // index and saves it. It sits on the object tagged "MainCamera".
+#include <string>
+
 #include "engine/audio/audio.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/type_registry.hpp"
 
 namespace engine {
 class Canvas;
+class Text;
 }  // namespace engine
+
+/// Why a level failed, as the failure dialog tells the player.
+enum class FailureCause { Unknown, Killed, Escaped };
 
 class RX19_Panels_Handler : public engine::Component {
     ENGINE_COMPONENT(RX19_Panels_Handler)
@@ -29,6 +35,10 @@ class RX19_Panels_Handler : public engine::Component {
     engine::AudioClipRef lvlFail;
     engine::AudioClipRef buttonSound;
     bool diaCalled = false;
+    /// The failure dialog's line saying why (may be unset), and what it says for each cause.
+    engine::Ref<engine::Text> failedReason;
+    std::string reasonKilled = "You were killed.";
+    std::string reasonEscaped = "A target got away.";
 
     static void describe(engine::TypeBuilder<RX19_Panels_Handler>& t);
     /// Clears the shared instance and the flag (tests only).
@@ -41,6 +51,8 @@ class RX19_Panels_Handler : public engine::Component {
     void Dia_Success();
     /// Failure dialog, opened once until the level continues in place.
     void Dia_Failed();
+    /// The failure dialog, saying why the level failed when this is the request that opens it.
+    void FailedBecause(FailureCause cause);
     /// Pause dialog.
     void Dia_Paused();
     /// Time-up dialog (no sound, no delayed buttons).

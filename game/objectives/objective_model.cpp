@@ -15,6 +15,10 @@ void Objective::describe(engine::RecordBuilder<Objective>& r) {
     r.field("AsociatedObjectsToEnable", &Objective::AsociatedObjectsToEnable);
     r.field("AsociatedObjectsToDisable", &Objective::AsociatedObjectsToDisable);
     r.field("AsociatedObjects", &Objective::AsociatedObjects);
+    r.field("Step", &Objective::Step);
+    r.field("Done", &Objective::Done);
+    r.field("Carried", &Objective::Carried);
+    r.field("ShownWhenDone", &Objective::ShownWhenDone);
 }
 
 void Level::describe(engine::RecordBuilder<Level>& r) {

@@ -34,6 +34,11 @@ struct Objective {
     std::vector<engine::ObjectRef> AsociatedObjectsToEnable;
     std::vector<engine::ObjectRef> AsociatedObjectsToDisable;
     std::vector<AssociatedObject> AsociatedObjects;
+    // What the HUD's guide says and shows (ObjectiveGuide); the handler does not read these.
+    std::string Step;                 // what to do, as the HUD's step line says it
+    std::string Done;                 // the line shown when it is done (a general one when empty)
+    engine::ObjectRef Carried;        // shown with the player in the carry stance that follows
+    engine::ObjectRef ShownWhenDone;  // shown once it is done (what was brought to safety)
 
     static void describe(engine::RecordBuilder<Objective>& r);
 };

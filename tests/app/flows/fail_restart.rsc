@@ -8,6 +8,7 @@ expect get Player:RUVKane_CharacterHealth.Health <= 0
 run 3.2
 expect log Level Failed here Called in game manager
 expect active UI/Dialogs/Failed == true
+expect get UI/Dialogs/Failed/Box/Reason:Text.text == You were killed.
 expect get UI:RX19_Game_Controller.State == Paused
 expect timescale == 0
 press UI/Dialogs/Failed/Continue
@@ -48,4 +49,12 @@ press UI/Dialogs/Success/Restart
 step 2
 expect get UI:RX19_Game_Controller.CurrentLevel == 0
 expect active UI/Dialogs/Success == false
+
+# The herd gets away after a shot that did not kill: the failure says so.
+run 6
+press UI/Play
+hit Groups/G0/Deer1 10
+run 25
+expect active UI/Dialogs/Failed == true
+expect get UI/Dialogs/Failed/Box/Reason:Text.text == A deer reached the woods: the herd got away.
 quit

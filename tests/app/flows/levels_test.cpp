@@ -116,7 +116,9 @@ class GameContent : public testing_support::GameFixture {
                 ++shots;
                 return true;
             }
-            if (target->get_component<CheckPoint>()) {
+            // A checkpoint, or a vehicle whose stop (a child) is one.
+            if (target->get_component<CheckPoint>() ||
+                target->get_component_in_children<CheckPoint>()) {
                 pc.aim_at(target->position() + engine::Vec3{0.0f, 1.0f, 0.0f});
                 pc.set_movement(0.0f, 1.0f, 0.5f);
                 return true;

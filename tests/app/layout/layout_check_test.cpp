@@ -489,6 +489,15 @@ TEST_P(ShippedLayout, EveryLevelFromItsIntroToItsHud) {
         call("UI", "RX19_Game_Controller", "Inst_Readed");
         step(10);
         check(name + ", in play");
+        // The step line with each objective's own words, the longest a kill count makes them.
+        engine::Text& step_line = obj("UI/Mobile/HUD/Step").require_component<engine::Text>();
+        for (const Objective& o :
+             KTOne_ObjectiveHandler::instance->AllObjectives.at(static_cast<size_t>(level)).All)
+            for (const std::string& words : {o.Step + "  17/17", o.Done})
+                if (!o.Step.empty() && !words.empty()) {
+                    step_line.text = words;
+                    check(name + ", in play, the step line \"" + words + "\"");
+                }
         for (const char* message :
              {"Congratulations All prisoners are free Now", " \nCongurlate You Saved Station"}) {
             call("Mission", "KTOne_ObjectiveHandler", "settextontext", std::string(message));
