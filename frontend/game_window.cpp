@@ -359,6 +359,7 @@ void GameWindow::draw() {
         r.view_distance = static_cast<float>(g.view_distance);
         r.vegetation_density = static_cast<float>(g.vegetation_percent) / 100.0f;
         r.grass_density = static_cast<float>(g.grass_percent) / 100.0f;
+        r.render_scale = static_cast<float>(g.render_percent) / 100.0f;
         r.antialiasing = g.antialiasing == "msaa4"  ? Antialiasing::Msaa4
                          : g.antialiasing == "fxaa" ? Antialiasing::Fxaa
                                                     : Antialiasing::None;

@@ -554,6 +554,7 @@ struct Renderer::Impl {
     std::array<std::array<Vec3, 8>, kCascades> cascade_fit_corners{};
     std::array<float, kCascades> cascade_margin{};
     Vec3 sun_drawn{0.0f};
+    float terrain_error_per_metre = 0.0f;  // the ground's error allowed a metre from the eye
 
     // Pass timing.
     enum Pass {
@@ -847,34 +848,57 @@ struct Renderer::Impl {
     };
 
     /// The chunks of a terrain inside a view, nearest first (so that the depth test spares
-    /// the pixels behind them), each at the detail its distance asks for.
-    /// For a shadow map, casters leaves out the chunks that cannot shade the view.
+    /// the pixels behind them), each at the level its distance (times distance_scale) asks
+    /// for, or a coarser one whose error is within what its distance allows: `base` metres
+    /// plus `per_metre` for each metre from the eye (a pixel's size there, for the eye's own
+    /// view). Each comes with the skirts its neighbours need. For a shadow map, casters leaves
+    /// out the chunks that cannot shade the view.
     std::vector<ChunkDraw> visible_chunks(const engine::Terrain& t, const GpuTerrain& g,
-                                          const Mat4& vp, Vec3 eye, float lod_scale,
+                                          const Mat4& vp, Vec3 eye, float distance_scale,
+                                          float base, float per_metre,
                                           const CasterVolume* casters = nullptr) const {
         const auto planes = frustum_planes(vp);
         const Vec3 off = t.object().position();
-        std::vector<ChunkDraw> out;
-        for (const TerrainChunk& c : g.geometry.chunks) {
+        const TerrainGeometry& geo = g.geometry;
+        // Each chunk's level, -1 where it is out of sight.
+        std::vector<int> level(geo.chunks.size(), -1);
+        std::vector<std::pair<float, std::size_t>> seen;
+        for (std::size_t k = 0; k < geo.chunks.size(); ++k) {
+            const TerrainChunk& c = geo.chunks[k];
             const Vec3 lo = c.lo + off, hi = c.hi + off;
             if (!box_visible(planes, lo, hi)) continue;
             if (casters && !casters->may_shade(lo, hi)) continue;
             const float near = glm::length(glm::clamp(eye, lo, hi) - eye);
-            const float d = near * lod_scale;
-            const std::size_t level = std::min<std::size_t>(d < 90.0f     ? 0
-                                                            : d < 220.0f  ? 1
-                                                            : d < 500.0f  ? 2
-                                                            : d < 1000.0f ? 3
-                                                                          : 4,
-                                                            g.geometry.lods.size() - 1);
-            const TerrainLod& lod = g.geometry.lods[level];
-            out.push_back(
-                {near, static_cast<GLsizei>(lod.count),
-                 reinterpret_cast<const void*>(static_cast<std::uintptr_t>(lod.first) * 4),
-                 c.base_vertex});
+            // No finer than the distance asks for, coarser where the ground is smooth enough.
+            const float d = near * distance_scale;
+            const std::size_t by_distance = d < 90.0f     ? 0
+                                            : d < 220.0f  ? 1
+                                            : d < 500.0f  ? 2
+                                            : d < 1000.0f ? 3
+                                                          : 4;
+            const std::size_t by_error = terrain_lod_within(c, base + near * per_metre);
+            level[k] =
+                static_cast<int>(std::min(std::max(by_distance, by_error), geo.lods.size() - 1));
+            seen.emplace_back(near, k);
         }
-        std::sort(out.begin(), out.end(),
-                  [](const ChunkDraw& a, const ChunkDraw& b) { return a.distance < b.distance; });
+        std::sort(seen.begin(), seen.end());
+        auto entry = [](float distance, std::uint32_t first, std::uint32_t count, GLint base) {
+            return ChunkDraw{distance, static_cast<GLsizei>(count),
+                             reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * 4),
+                             base};
+        };
+        std::vector<ChunkDraw> out;
+        for (const auto& [near, k] : seen) {
+            const TerrainChunk& c = geo.chunks[k];
+            const int l = level[k];
+            const TerrainLod& lod = geo.lods[static_cast<std::size_t>(l)];
+            out.push_back(entry(near, lod.first, lod.count, c.base_vertex));
+            const std::array<bool, 4> skirts = terrain_skirts_needed(geo, level, k);
+            for (int side = 0; side < 4; ++side)
+                if (skirts[side])
+                    out.push_back(
+                        entry(near, lod.skirt_first[side], lod.skirt_count, c.base_vertex));
+        }
         return out;
     }
 
@@ -1026,8 +1050,10 @@ struct Renderer::Impl {
             for (engine::Terrain* t : terrains_now) {
                 GpuTerrain& g = gpu_terrain(*t);
                 gl::set(terrain_depth_program, "u_offset", t->object().position());
+                // Coarser than the eye's view, within the shadows' bias.
                 const std::vector<ChunkDraw> chunks =
-                    visible_chunks(*t, g, cascade_vp[c], eye, 2.0f, &casters);
+                    visible_chunks(*t, g, cascade_vp[c], eye, 2.0f, 0.4f,
+                                   2.0f * terrain_error_per_metre, &casters);
                 draw_chunks(g, chunks.data(), chunks.data() + chunks.size());
             }
             draw_vegetation(cascade_vp[c], eye, 1.0f, cascade_end[c] + 40.0f, c);
@@ -1109,7 +1135,8 @@ struct Renderer::Impl {
             glActiveTexture(GL_TEXTURE2);
             glBindTexture(GL_TEXTURE_2D, g.mask);
             glActiveTexture(GL_TEXTURE0);
-            const std::vector<ChunkDraw> chunks = visible_chunks(*t, g, vp, eye, lod_scale);
+            const std::vector<ChunkDraw> chunks =
+                visible_chunks(*t, g, vp, eye, lod_scale, 0.0f, terrain_error_per_metre);
             const ChunkDraw* at = chunks.data();
             const ChunkDraw* const end = at + chunks.size();
             auto until = [&](float reach) {
@@ -1253,6 +1280,13 @@ struct Renderer::Impl {
         // Zoomed in, distant ground is seen as if near: keep its detail.
         const float lod_scale =
             std::tan(glm::radians(cam.fov) * 0.5f) / std::tan(glm::radians(30.0f));
+        // The ground's levels of detail stray from the finest by at most this many of the
+        // window's pixels (the picture may be drawn smaller and scaled up).
+        constexpr float kTerrainPixels = 1.0f;
+        const float window_h =
+            static_cast<float>(h) / std::clamp(settings.render_scale, 0.25f, 1.0f);
+        terrain_error_per_metre =
+            kTerrainPixels * 2.0f * std::tan(glm::radians(cam.fov) * 0.5f) / window_h;
 
         begin_pass(kShadows);
         fit_cascades(cam, aspect);
@@ -1298,16 +1332,19 @@ struct Renderer::Impl {
         draw_models(collect_drawables(cam, library), vp, eye);
     }
 
-    /// Resolves the multisampled picture and runs the post effects into the window.
-    void post(int w, int h, const PostEffects& e) {
+    /// Resolves the multisampled picture and runs the post effects into the window (w x h),
+    /// scaling the scene (scene_w x scene_h) up to it on the way.
+    void post(int w, int h, int scene_w, int scene_h, const PostEffects& e) {
+        const bool scaled = scene_w != w || scene_h != h;
         if (msaa_fbo) {
             // Resolved into the picture the effects read, or straight into the window.
             glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, e.any() ? fbo : 0);
-            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, e.any() || scaled ? fbo : 0);
+            glBlitFramebuffer(0, 0, scene_w, scene_h, 0, 0, scene_w, scene_h, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!e.any()) return;
+        if (!e.any() && !scaled) return;
         begin_pass(kPost);
         glViewport(0, 0, w, h);
         glDisable(GL_DEPTH_TEST);
@@ -1318,8 +1355,9 @@ struct Renderer::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, color_tex);
         gl::set(p, "u_scene", 0);
-        gl::set(p, "u_texel", Vec2(1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h)));
-        gl::set(p, "u_blur", e.blur);
+        gl::set(p, "u_texel",
+                Vec2(1.0f / static_cast<float>(scene_w), 1.0f / static_cast<float>(scene_h)));
+        gl::set(p, "u_blur", e.blur * static_cast<float>(scene_w) / static_cast<float>(w));
         gl::set(p, "u_vignette", e.vignette);
         gl::set(p, "u_smoothness", e.smooth);
         gl::set(p, "u_aberration", e.aberration);
@@ -1417,12 +1455,17 @@ void Renderer::render(int width, int height) {
     r.collect_times();
     width = std::max(width, 1);
     height = std::max(height, 1);
-    r.ensure_target(width, height);
+    // The scene's own resolution: a share of the window's.
+    const float scale = std::clamp(r.settings.render_scale, 0.25f, 1.0f);
+    const int scene_w = std::max(1, static_cast<int>(std::lround(width * scale)));
+    const int scene_h = std::max(1, static_cast<int>(std::lround(height * scale)));
+    const bool scaled = scene_w != width || scene_h != height;
+    r.ensure_target(scene_w, scene_h);
     r.ensure_shadow_maps();
     const Impl::PostEffects effects = r.post_effects();
-    r.scene_target = r.msaa_fbo ? r.msaa_fbo : effects.any() ? r.fbo : 0;
+    r.scene_target = r.msaa_fbo ? r.msaa_fbo : effects.any() || scaled ? r.fbo : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, r.scene_fbo());
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, scene_w, scene_h);
     glDisable(GL_CULL_FACE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
@@ -1431,11 +1474,11 @@ void Renderer::render(int width, int height) {
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     for (const CameraPass& pass : camera_passes()) {
         if (pass.sky)
-            r.draw_world(*pass.camera, aspect, width, height);
+            r.draw_world(*pass.camera, aspect, scene_w, scene_h);
         else
             r.draw_overlay(*pass.camera, aspect);
     }
-    r.post(width, height, effects);
+    r.post(width, height, scene_w, scene_h, effects);
     if (r.timing) r.queries_pending[r.frame & 1] = true;
     if (r.frame % 120 == 0) r.sweep();
 }

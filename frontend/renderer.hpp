@@ -8,7 +8,8 @@
 //   3. the sky, last at the far plane (only where nothing was drawn);
 //   4. effects: water surfaces (and, later, particles), blended;
 //   5. post effects, only when one is on: anti-aliasing, the main camera's vignette with
-//      colour fringes, grayscale and blur; otherwise the picture is copied as it is.
+//      colour fringes, grayscale and blur; otherwise the picture is copied as it is. A scene
+//      drawn at less than the window's resolution is scaled up to it on the way.
 // The interface is drawn over it afterwards by the window. Needs a current GL context.
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ struct RenderSettings {
     float vegetation_density = 1.0f;  // share of the scenery's instances drawn
     float grass_density = 0.6f;       // grass near the eye: tufts in a share of its cells; 0: none
     float grass_reach = 26.0f;        // metres from the eye that grass grows within
+    // The 3D scene's resolution as a share of the window's (0.25..1), scaled up to the window
+    // by the post pass; the interface is drawn over it at the window's own.
+    float render_scale = 1.0f;
 };
 
 /// GPU time of each pass of the last timed frame, milliseconds.

@@ -14,11 +14,11 @@ std::atomic<int> saves{0};
 
 bool graphics_preset(std::string_view name, GraphicsSettings& s) {
     if (name == "low") {
-        s = {"low", 512, 40, 1500, "none", 0};
+        s = {"low", 512, 40, 1500, "none", 0, 50};
     } else if (name == "medium") {
-        s = {"medium", 1024, 100, 3000, "fxaa", 60};
+        s = {"medium", 1024, 100, 3000, "fxaa", 60, 50};
     } else if (name == "high") {
-        s = {"high", 2048, 100, 6000, "msaa4", 100};
+        s = {"high", 2048, 100, 6000, "msaa4", 100, 100};
     } else {
         return false;
     }
@@ -36,6 +36,7 @@ GraphicsSettings load_graphics_settings() {
     s.vegetation_percent = std::clamp(st.get_int(kVegetation, s.vegetation_percent), 0, 100);
     s.view_distance = std::clamp(st.get_int(kViewDistance, s.view_distance), 500, 10000);
     s.grass_percent = std::clamp(st.get_int(kGrass, s.grass_percent), 0, 100);
+    s.render_percent = std::clamp(st.get_int(kRenderScale, s.render_percent), 25, 100);
     const std::string aa = st.get_string(kAntialiasing, s.antialiasing);
     if (aa == "none" || aa == "fxaa" || aa == "msaa4") s.antialiasing = aa;
     return s;
@@ -52,6 +53,7 @@ bool save_graphics_preset(std::string_view name) {
     st.set_int(kViewDistance, s.view_distance);
     st.set_string(kAntialiasing, s.antialiasing);
     st.set_int(kGrass, s.grass_percent);
+    st.set_int(kRenderScale, s.render_percent);
     ++saves;
     return true;
 }

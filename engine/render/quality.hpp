@@ -17,6 +17,7 @@ struct GraphicsSettings {
     int view_distance = 3000;           // metres
     std::string antialiasing = "fxaa";  // none, fxaa, msaa4
     int grass_percent = 60;             // density of the grass near the eye; 0: none
+    int render_percent = 100;           // the 3D scene's resolution, % of the window's (UI: full)
 
     bool operator==(const GraphicsSettings&) const = default;
 };
@@ -28,6 +29,7 @@ inline constexpr const char* kVegetation = "ridgeline.graphics.vegetation_percen
 inline constexpr const char* kViewDistance = "ridgeline.graphics.view_distance";
 inline constexpr const char* kAntialiasing = "ridgeline.graphics.antialiasing";
 inline constexpr const char* kGrass = "ridgeline.graphics.grass_percent";
+inline constexpr const char* kRenderScale = "ridgeline.graphics.render_percent";
 }  // namespace graphics_keys
 
 /// The settings of a preset ("low", "medium", "high"); false for another name.

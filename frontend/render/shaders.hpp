@@ -403,13 +403,15 @@ out vec4 o_color;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 #ifdef FXAA
 // Edges found from the luma of the neighbours, blended along the edge (the fast variant). The
-// neighbours are whole texels, read without filtering.
+// neighbours are whole texels of the scene, read without filtering; the pixel's own colour is
+// read filtered, which is its texel where the scene has the window's size and a smooth
+// scaling up where it has less.
 vec3 texel_at(ivec2 p) {
     return texelFetch(u_scene, clamp(p, ivec2(0), textureSize(u_scene, 0) - 1), 0).rgb;
 }
 vec3 fxaa(vec2 uv) {
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    vec3 m = texel_at(p);
+    ivec2 p = ivec2(uv * vec2(textureSize(u_scene, 0)));
+    vec3 m = texture(u_scene, uv).rgb;
     float lm = luma(m);
     float nw = luma(texel_at(p + ivec2(-1, 1)));
     float ne = luma(texel_at(p + ivec2(1, 1)));

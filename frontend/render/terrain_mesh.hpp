@@ -4,6 +4,7 @@
 // hides the seams between chunks drawn at different detail; the far ground as one mesh with a
 // hole where the playable ground lies. The finest level keeps every sample and the height
 // field's own triangle split, so the ground drawn near the eye is the ground that is hit.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -20,17 +21,26 @@ struct TerrainVertex {
 struct TerrainChunk {
     engine::Vec3 lo, hi;       // bounds in the terrain's own space
     std::int32_t base_vertex;  // first vertex of the chunk in TerrainGeometry::vertices
+    // For each level of detail, how far (metres) its surface strays from the finest one: the
+    // greatest height between them at any sample, or the bend of the ground the coarse
+    // triangles smooth away (the normals' difference times the coarse cell's side), whichever
+    // is more. The finest level's is 0, and no level strays less than a finer one.
+    std::vector<float> error;
+    float skirt = 0.0f;  // how deep its skirt hangs: deeper than any level's gap at its edge
 };
 
-/// One level of detail: an index range shared by every chunk (indices count from a chunk's
-/// base vertex).
+/// One level of detail: index ranges shared by every chunk (indices count from a chunk's
+/// base vertex): the grid, then the skirt along each side (z = 0, z = max, x = 0, x = max),
+/// which is only needed where the chunk on that side is drawn at another level or not at all.
 struct TerrainLod {
     int stride = 1;  // samples skipped between vertices
     std::uint32_t first = 0, count = 0;
+    std::uint32_t skirt_first[4] = {}, skirt_count = 0;
 };
 
 struct TerrainGeometry {
-    int chunk_cells = 32;  // cells along a chunk's side
+    int chunk_cells = 16;       // cells along a chunk's side
+    int columns = 0, rows = 0;  // chunks along x and z: chunk (ci, cj) is chunks[cj * columns + ci]
     std::vector<TerrainVertex> vertices;
     std::vector<std::uint32_t> indices;
     std::vector<TerrainChunk> chunks;
@@ -39,9 +49,18 @@ struct TerrainGeometry {
 
 /// The playable ground in chunks of chunk_cells cells (grids whose sides are not a multiple
 /// are cut at the edge), with levels of detail stride 1, 2, 4, ... up to the chunk's side,
-/// and skirts skirt metres deep.
-TerrainGeometry build_terrain_chunks(const engine::HeightField& ground, int chunk_cells = 32,
+/// and skirts at least skirt metres deep (deeper where a coarse level strays further).
+TerrainGeometry build_terrain_chunks(const engine::HeightField& ground, int chunk_cells = 16,
                                      float skirt = 4.0f);
+
+/// The coarsest level of a chunk whose error is within allowed metres (0: the finest).
+std::size_t terrain_lod_within(const TerrainChunk& chunk, float allowed);
+
+/// Which of chunk k's skirts (TerrainLod::skirt_first's sides) a view must draw, given the
+/// level each chunk is drawn at (-1: not drawn): those along a neighbour drawn at another
+/// level or not drawn, and along the ground's edge.
+std::array<bool, 4> terrain_skirts_needed(const TerrainGeometry& g, const std::vector<int>& level,
+                                          std::size_t k);
 
 /// A square block of the far ground: its bounds and its range in the index list.
 struct FarBlock {

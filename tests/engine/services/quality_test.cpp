@@ -25,9 +25,11 @@ TEST_F(QualityTest, PresetsGoToTheStoreUnderOurOwnKeysAndBadValuesFallBack) {
         int vegetation;
         const char* aa;
         int grass;
+        int render;
     };
-    for (const Case& c : {Case{"low", 512, 40, "none", 0}, Case{"medium", 1024, 100, "fxaa", 60},
-                          Case{"high", 2048, 100, "msaa4", 100}}) {
+    for (const Case& c :
+         {Case{"low", 512, 40, "none", 0, 50}, Case{"medium", 1024, 100, "fxaa", 60, 50},
+          Case{"high", 2048, 100, "msaa4", 100, 100}}) {
         const int before = engine::graphics_settings_version();
         ASSERT_TRUE(engine::save_graphics_preset(c.name));
         EXPECT_GT(engine::graphics_settings_version(), before);
@@ -37,6 +39,7 @@ TEST_F(QualityTest, PresetsGoToTheStoreUnderOurOwnKeysAndBadValuesFallBack) {
         EXPECT_EQ(s.vegetation_percent, c.vegetation);
         EXPECT_EQ(s.antialiasing, c.aa);
         EXPECT_EQ(s.grass_percent, c.grass);
+        EXPECT_EQ(s.render_percent, c.render);
         EXPECT_EQ(engine::store().get_string("ridgeline.graphics.preset"), c.name);
     }
     EXPECT_FALSE(engine::save_graphics_preset("ultra"));
@@ -46,11 +49,13 @@ TEST_F(QualityTest, PresetsGoToTheStoreUnderOurOwnKeysAndBadValuesFallBack) {
     engine::store().set_int("ridgeline.graphics.vegetation_percent", 400);
     engine::store().set_string("ridgeline.graphics.antialiasing", "ssaa");
     engine::store().set_int("ridgeline.graphics.grass_percent", -5);
+    engine::store().set_int("ridgeline.graphics.render_percent", 5);
     const engine::GraphicsSettings s = engine::load_graphics_settings();
     EXPECT_EQ(s.shadow_resolution, 2048);
     EXPECT_EQ(s.vegetation_percent, 100);
     EXPECT_EQ(s.antialiasing, "msaa4");
     EXPECT_EQ(s.grass_percent, 0);
+    EXPECT_EQ(s.render_percent, 25);
 }
 
 TEST_F(QualityTest, TheMenusControlSetsThePreset) {
