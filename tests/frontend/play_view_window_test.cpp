@@ -2,7 +2,9 @@
 // ad platform up as at a normal start: the reticle shows while the player aims in play (not at
 // Play, not in the scope, not behind a dialog) and a click fires where it is; a time-up over the
 // scope comes up over the plain view; and the result dialog's big banner goes when RESTART
-// closes the dialog, so the level's intro starts again without it.
+// closes the dialog, so the level's intro starts again without it. On the level selection a
+// click on a locked tile says what opens it and leaves the screen as it is, and the levels won
+// are marked.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,7 +26,8 @@ bool have_xvfb() {
 }
 
 /// The game at 640x360 on the shipped content, with a script; frames of 1/20 s.
-testing_support::ProcessRun play(const fs::path& dir, const std::string& script) {
+testing_support::ProcessRun play(const fs::path& dir, const std::string& script,
+                                 bool offline = false) {
     const std::string path = (dir / "play.rsc").string();
     std::ofstream(path) << script;
     std::vector<std::string> argv{"xvfb-run", "-a", "-s", "-screen 0 640x360x24"};
@@ -98,6 +101,38 @@ quit
     EXPECT_TRUE(shown_with_dialog) << run.out;
     EXPECT_TRUE(restarted) << run.out;
     EXPECT_FALSE(big_shown) << run.out;
+    fs::remove_all(dir);
+}
+
+TEST(PlayViewWindow, ALockedTileSaysWhatOpensItAndTheLevelsWonAreMarked) {
+    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps adds it)";
+    const fs::path dir =
+        fs::temp_directory_path() / ("ridgeline-tiles-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto run = play(dir, R"(store set-int Unlocked 2
+scene Main_Menu
+step 2
+click Canvas/Main/Play
+click Canvas/Selection/Missions/M0
+step
+expect get Canvas/Selection/Heading:Text.text == "MISSION 1"
+expect active Canvas/Selection/Levels0/L0/Won == true
+expect active Canvas/Selection/Levels0/L1/Won == true
+expect active Canvas/Selection/Levels0/L2/Won == false
+expect active Canvas/Selection/Levels0/L3/Lock == true
+click Canvas/Selection/Levels0/L3/Lock
+expect active Canvas/Selection/Notice == true
+expect get Canvas/Selection/Notice:Text.text == "Level 4 is locked: win level 3 to open it."
+expect active Canvas/Selection/Levels0 == true
+expect get GlobalScripts.CurrLevelIndex == 0
+click Canvas/Selection/Levels0/L2
+step 2
+expect get GlobalScripts.CurrLevelIndex == 2
+quit
+)",
+                          true);
+    EXPECT_EQ(run.status, 0) << run.out;
     fs::remove_all(dir);
 }
 

@@ -12,12 +12,28 @@ expect active Canvas/Selection/Levels0/L1/Lock == true
 expect get Canvas/Selection/Levels0/L1:Button.interactable == false
 expect get Canvas/Selection/Levels2/L14:Button.interactable == false
 expect get @RX19_Mission_Selection.UnlockedLevels == 0
+# No level won yet: no mark. The heading names the open mission; a press on a locked tile is
+# taken by its lock, which says what opens the level and leaves the screen as it is.
+expect active Canvas/Selection/Levels0/L0/Won == false
+step
+expect get Canvas/Selection/Heading:Text.text == "MISSION 1"
+press Canvas/Selection/Levels0/L1/Lock
+expect active Canvas/Selection/Notice == true
+expect get Canvas/Selection/Notice:Text.text == "Level 2 is locked: win level 1 to open it."
+press Canvas/Selection/Levels0/L4/Lock
+expect get Canvas/Selection/Notice:Text.text == "Level 5 is locked: win the levels before it first."
+expect active Canvas/Selection/Levels0 == true
+expect get GlobalScripts.CurrLevelIndex == 0
+run 3
+expect active Canvas/Selection/Notice == false
 # Back to the missions, back to the main panel and in again: every mission can be opened.
 press Canvas/Selection/BackMissions
 expect active Canvas/Selection/Levels0 == false
 expect active Canvas/Selection/Missions/M1 == true
 expect active Canvas/Selection/BackMain == true
 expect active Canvas/Selection/BackMissions == false
+step
+expect get Canvas/Selection/Heading:Text.text == "CHOOSE A MISSION"
 press Canvas/Selection/BackMain
 press Canvas/Main/Play
 expect active Canvas/Selection/Missions/M1 == true
@@ -57,6 +73,9 @@ expect get Canvas/Selection/Levels0/L0:Button.interactable == true
 expect get Canvas/Selection/Levels0/L1:Button.interactable == true
 expect active Canvas/Selection/Levels0/L1/Lock == false
 expect get Canvas/Selection/Levels0/L2:Button.interactable == false
+# Level 1 won: its tile is marked, the open level 2 is not.
+expect active Canvas/Selection/Levels0/L0/Won == true
+expect active Canvas/Selection/Levels0/L1/Won == false
 press Canvas/Selection/Levels0/L1
 step 3
 expect get UI:RX19_Game_Controller.CurrentLevel == 1

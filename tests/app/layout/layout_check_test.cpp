@@ -462,6 +462,15 @@ TEST_P(ShippedLayout, MenusAndStartScreens) {
         step();
         check("Level selection, mission " + std::to_string(m + 1));
     }
+    // Level 1 won and a locked tile pressed: the won mark, the locks and the notice.
+    fresh_run();
+    engine::store().set_int("Unlocked", 1);
+    load("Main_Menu");
+    call("Menu", "RX19_Main_Menu", "OnPlayButtonClicked");
+    call("Canvas/Selection", "RX19_Mission_Selection", "SelectMission", 0);
+    call("Canvas/Selection", "LevelTiles", "Locked", 3);
+    step();
+    check("Level selection, a locked level pressed");
     report();
 }
 

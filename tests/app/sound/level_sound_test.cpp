@@ -62,9 +62,9 @@ class LevelSound : public ::testing::Test {
     static float rms(const engine::SoundSamples& s, double from, double to) {
         return engine::rms_db(s, static_cast<float>(from), static_cast<float>(to));
     }
-    /// The ambience alone: from its start to the first shot, less a margin.
+    /// The ambience alone: from Play's to the first shot, less a margin.
     static float floor_level() {
-        return rms(sound_, of("ambient_wind").at(0).time + 0.5, of("gunshot").at(0).time - 0.2);
+        return rms(sound_, of("ambient_wind").at(1).time + 0.5, of("gunshot").at(0).time - 0.2);
     }
 
     static inline fs::path dir_;
@@ -74,24 +74,32 @@ class LevelSound : public ::testing::Test {
     static inline std::vector<Cue> cues_;
 };
 
-TEST_F(LevelSound, TheAmbienceIsASteadyBedFromPlayToTheEnd) {
-    ASSERT_EQ(of("ambient_wind").size(), 1u);
+TEST_F(LevelSound, TheWindBlowsFromTheIntroAndTheLevelsOwnAmbienceJoinsAtPlay) {
+    // The wind of the intro from the level's choice, then Play's wind and the level's birds.
+    ASSERT_EQ(of("ambient_wind").size(), 2u);
     ASSERT_EQ(of("ambient_birds").size(), 1u) << "a morning level: birds";
-    const Cue wind = of("ambient_wind")[0];
-    EXPECT_EQ(wind.bus, "ambience");
-    EXPECT_EQ(wind.repeat, "loop");
-    EXPECT_NEAR(of("ambient_birds")[0].time, wind.time, 0.02);
-    EXPECT_LT(rms(sound_, 0.0, wind.time - 0.05), -90.0f) << "the intro is quiet";
+    const Cue intro = of("ambient_wind")[0], play = of("ambient_wind")[1];
+    for (const Cue& wind : {intro, play}) {
+        EXPECT_EQ(wind.bus, "ambience");
+        EXPECT_EQ(wind.repeat, "loop");
+    }
+    EXPECT_GT(play.time - intro.time, 4.0) << "the intro flies over the level first";
+    EXPECT_NEAR(of("ambient_birds")[0].time, play.time, 0.02);
+    EXPECT_LT(rms(sound_, 0.0, intro.time - 0.05), -90.0f) << "the menu before it is quiet";
     const float bed = floor_level();
     EXPECT_GT(bed, -48.0f);
     EXPECT_LT(bed, -30.0f) << "under everything else";
+    EXPECT_GT(rms(sound_, intro.time + 0.5, play.time - 0.1), bed - 10.0f)
+        << "the intro is not silent";
+    // From the intro on: it swells and falls, it does not come and go, and Play hands the wind
+    // over without a gap.
     float lo = 0.0f, hi = -120.0f;
-    for (double t = wind.time + 0.5; t + 0.5 < of("gunshot")[0].time; t += 0.5) {
+    for (double t = intro.time + 0.5; t + 0.5 < of("gunshot")[0].time; t += 0.5) {
         lo = std::min(lo, rms(sound_, t, t + 0.5));
         hi = std::max(hi, rms(sound_, t, t + 0.5));
     }
     EXPECT_LT(hi - lo, 10.0f) << "it swells and falls, it does not come and go";
-    for (double t = wind.time + 0.5; t + 0.5 < sound_.seconds(); t += 0.5)
+    for (double t = intro.time + 0.5; t + 0.5 < sound_.seconds(); t += 0.5)
         ASSERT_GT(rms(sound_, t, t + 0.5), -55.0f) << "gone at " << t;
 }
 
@@ -166,7 +174,7 @@ TEST_F(LevelSound, TheHerdIsHeardTakingFrightAndRunning) {
     // Once the echo has died away, and before the herd is taken (5 s after the shot).
     const double from = of("gunshot_echo")[0].time + 2.0, to = from + 1.2;
     ASSERT_LT(to, shot.time + 4.9);
-    const float meadow = rms(low_, of("ambient_wind")[0].time + 0.5, shot.time - 0.2);
+    const float meadow = rms(low_, of("ambient_wind").at(1).time + 0.5, shot.time - 0.2);
     EXPECT_GT(rms(low_, from, to), meadow + 3.0f);
     float lo = 0.0f, hi = -120.0f;
     for (double t = from; t + 0.025 < to; t += 0.025) {
