@@ -28,10 +28,12 @@
 #include "frontend/meshes/mesh_recipes.hpp"
 #include "frontend/render/gl_util.hpp"
 #include "frontend/render/grass.hpp"
+#include "frontend/render/impostors.hpp"
 #include "frontend/render/shaders.hpp"
 #include "frontend/render/shadow_casters.hpp"
 #include "frontend/render/skinning.hpp"
 #include "frontend/render/terrain_mesh.hpp"
+#include "frontend/render/vegetation_lod.hpp"
 
 namespace frontend {
 
@@ -350,7 +352,7 @@ struct VegetationModel {
     GLsizei count = 0;
 };
 
-constexpr int kVegetationLods = 3;
+constexpr std::size_t kVegetationLods = 3;  // models; the impostor comes after them
 
 struct GpuScatter {
     struct Cell {
@@ -358,6 +360,7 @@ struct GpuScatter {
         std::vector<std::uint32_t> instances;
     };
     std::vector<std::array<VegetationModel, kVegetationLods>> models;  // per layer
+    std::vector<ImpostorAtlas> impostors;                              // per layer
     std::vector<float> reach;                                          // per layer
     std::vector<float> height;  // per layer: the model's top, metres at scale 1
     std::vector<float> width;   // per layer: the model's reach from its trunk, metres at scale 1
@@ -372,6 +375,7 @@ struct GpuScatter {
                 glDeleteBuffers(1, &m.vbo);
                 glDeleteBuffers(1, &m.ebo);
             }
+        for (ImpostorAtlas& a : impostors) a.release();
         glDeleteBuffers(1, &instance_vbo);
     }
 };
@@ -435,7 +439,7 @@ VegetationModel upload_vegetation_model(const engine::Mesh& m, int level, GLuint
     return g;
 }
 
-GpuScatter upload_scatter(engine::Scatter& scatter) {
+GpuScatter upload_scatter(engine::Scatter& scatter, GLuint bake_program) {
     GpuScatter g;
     glGenBuffers(1, &g.instance_vbo);
     const engine::ScatterRecipe& r = *scatter.recipe;
@@ -447,13 +451,17 @@ GpuScatter upload_scatter(engine::Scatter& scatter) {
         g.models.push_back({upload_vegetation_model(*mesh, 0, g.instance_vbo),
                             upload_vegetation_model(*mesh, 1, g.instance_vbo),
                             upload_vegetation_model(*mesh, 2, g.instance_vbo)});
-        float height = 0.0f, width = 0.0f;
+        float height = 0.0f, width = 0.0f, bottom = 0.0f;
         for (const Vec3& p : mesh->positions) {
             height = std::max(height, p.y);
+            bottom = std::min(bottom, p.y);
             width = std::max(width, glm::length(Vec2(p.x, p.z)));
         }
         g.height.push_back(height);
         g.width.push_back(width);
+        const VegetationModel& whole = g.models.back()[0];
+        g.impostors.push_back(bake_impostor(bake_program, whole.vao, whole.count, bottom, height,
+                                            width, g.instance_vbo));
         g.reach.push_back(r.layers[li].reach);
     }
     // Cells of 80 m, each with the bounds of what stands in it.
@@ -529,6 +537,7 @@ struct Renderer::Impl {
     MeshLibrary library;
     std::unique_ptr<EffectsView> effects;  // flashes, tracers, impacts and trails
     std::unique_ptr<GrassPass> grass;      // made on the first frame that wants grass
+    std::unique_ptr<ImpostorPrograms> impostor_programs;
     long frame = 0;
     int draws = 0;
     long triangles = 0;
@@ -922,7 +931,8 @@ struct Renderer::Impl {
 
     GpuScatter& gpu_scatter(engine::Scatter& s) {
         auto it = scatters.find(s.id());
-        if (it == scatters.end()) it = scatters.emplace(s.id(), upload_scatter(s)).first;
+        if (it == scatters.end())
+            it = scatters.emplace(s.id(), upload_scatter(s, impostor_programs->bake)).first;
         it->second.last_used = frame;
         return it->second;
     }
@@ -940,7 +950,7 @@ struct Renderer::Impl {
         const auto planes = frustum_planes(vp);
         const float density = std::clamp(settings.vegetation_density, 0.0f, 1.0f);
         const float shadow_reach = depth_only ? 0.0f : cascade_end.z;
-        constexpr std::size_t kBands = kVegetationLods * 2;  // level of detail x shadowed
+        constexpr std::size_t kBands = kVegetationLevels * 2;  // level of detail x shadowed
         for (engine::Scatter* sc : engine::runtime().find_components<engine::Scatter>(false)) {
             if (!sc->enabled() || !sc->recipe) continue;
             GpuScatter& g = gpu_scatter(*sc);
@@ -970,10 +980,8 @@ struct Renderer::Impl {
                                        glm::length(Vec2(0.5f * tall, g.width[layer] * s.scale))))
                         continue;
                     const float seen = d * lod_scale;
-                    const std::size_t lod = depth_only      ? (cascade == 2 ? 2 : 1)
-                                            : seen < 140.0f ? 0
-                                            : seen < 350.0f ? 1
-                                                            : 2;
+                    const std::size_t lod =
+                        depth_only ? vegetation_shadow_level(cascade) : vegetation_level(seen);
                     const std::size_t shadowed = d < shadow_reach ? 1 : 0;
                     auto& b = batch[layer * kBands + lod * 2 + shadowed];
                     b.insert(b.end(), {s.position.x, s.position.y, s.position.z,
@@ -993,9 +1001,12 @@ struct Renderer::Impl {
             std::size_t offset = 0;
             for (std::size_t k = 0; k < batch.size(); ++k) {
                 const auto n = static_cast<GLsizei>(batch[k].size() / 6);
+                const std::size_t layer = k / kBands, level = (k % kBands) / 2;
+                const bool impostor = level == kImpostorLevel;
                 if (n > 0) {
-                    const GLuint p =
-                        depth_only ? vegetation_depth_program : vegetation_programs[k % 2];
+                    const GLuint p = depth_only ? vegetation_depth_program
+                                     : impostor ? impostor_programs->draw[k % 2]
+                                                : vegetation_programs[k % 2];
                     if (p != current) {
                         current = p;
                         glUseProgram(p);
@@ -1005,16 +1016,23 @@ struct Renderer::Impl {
                             gl::set(p, "u_time", static_cast<float>(engine::runtime().real_time()));
                         }
                     }
-                    const VegetationModel& m = g.models[k / kBands][(k % kBands) / 2];
-                    glBindVertexArray(m.vao);
+                    const VegetationModel& m =
+                        g.models[layer][std::min(level, kVegetationLods - 1)];
+                    if (impostor)
+                        use_impostor(p, g.impostors[layer]);
+                    else
+                        glBindVertexArray(m.vao);
                     glBindBuffer(GL_ARRAY_BUFFER, g.instance_vbo);
                     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 24,
                                           reinterpret_cast<void*>(offset * 4));
                     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 24,
                                           reinterpret_cast<void*>(offset * 4 + 16));
-                    glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, n);
+                    if (impostor)
+                        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
+                    else
+                        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, n);
                     ++draws;
-                    triangles += static_cast<long>(m.count / 3) * n;
+                    triangles += impostor ? 2L * n : static_cast<long>(m.count / 3) * n;
                 }
                 offset += batch[k].size();
             }
@@ -1278,8 +1296,7 @@ struct Renderer::Impl {
         fog_base = terrains_now.empty() ? 0.0f : terrains_now.front()->object().position().y;
         const std::vector<Drawable> drawables = collect_drawables(cam, library);
         // Zoomed in, distant ground is seen as if near: keep its detail.
-        const float lod_scale =
-            std::tan(glm::radians(cam.fov) * 0.5f) / std::tan(glm::radians(30.0f));
+        const float lod_scale = zoom_scale(cam.fov);
         // The ground's levels of detail stray from the finest by at most this many of the
         // window's pixels (the picture may be drawn smaller and scaled up).
         constexpr float kTerrainPixels = 1.0f;
@@ -1288,6 +1305,9 @@ struct Renderer::Impl {
         terrain_error_per_metre =
             kTerrainPixels * 2.0f * std::tan(glm::radians(cam.fov) * 0.5f) / window_h;
 
+        // New scenery is uploaded (and its impostors drawn) before the frame's passes begin.
+        for (engine::Scatter* sc : engine::runtime().find_components<engine::Scatter>(false))
+            if (sc->enabled() && sc->recipe) gpu_scatter(*sc);
         begin_pass(kShadows);
         fit_cascades(cam, aspect);
         draw_shadows(terrains_now, drawables, eye);
@@ -1410,6 +1430,7 @@ Renderer::Renderer(RenderSettings settings) : impl_(std::make_unique<Impl>()) {
     r.clouds = make_cloud_texture();
     for (auto& slot : r.queries) glGenQueries(Impl::kPasses, slot.data());
     r.effects = std::make_unique<EffectsView>();
+    r.impostor_programs = std::make_unique<ImpostorPrograms>();
 }
 
 Renderer::~Renderer() {
@@ -1419,6 +1440,7 @@ Renderer::~Renderer() {
     for (auto& [k, g] : r.gpu) g.release();
     for (auto& [k, t] : r.terrains) t.release();
     for (auto& [k, v] : r.scatters) v.release();
+    r.impostor_programs.reset();
     for (GLuint p :
          {r.mesh_program, r.water_program, r.sky_program, r.depth_program, r.terrain_depth_program,
           r.vegetation_depth_program, r.skinned_program, r.skinned_depth_program})
