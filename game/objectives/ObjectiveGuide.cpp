@@ -6,6 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/render/animator.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/ui/font.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/objectives/KTOne_ObjectiveHandler.hpp"
 
@@ -50,6 +51,8 @@ MarkerPlacement place_marker(const engine::Camera& camera, engine::Vec3 point, e
 void ObjectiveGuide::describe(engine::TypeBuilder<ObjectiveGuide>& t) {
     t.static_field("instance", &ObjectiveGuide::instance);
     t.field("stepText", &ObjectiveGuide::stepText);
+    t.field("plate", &ObjectiveGuide::plate);
+    t.field("platePadding", &ObjectiveGuide::platePadding);
     t.field("hud", &ObjectiveGuide::hud);
     t.field("scope", &ObjectiveGuide::scope);
     t.field("doneMessage", &ObjectiveGuide::doneMessage);
@@ -134,8 +137,10 @@ void ObjectiveGuide::on_update() {
 
         const bool done_showing = engine::runtime().real_time() < done_until_;
         // Between an objective's completion and the switch to the next one (the fade), and
-        // for a moment after, the line says what was done; then what comes next.
-        if (done_showing || (h->SwitchPending && progress > 0)) {
+        // for a moment after, the line says what was done; then what comes next. Through the
+        // scope the view is the shot's alone: no line, no marker.
+        if (shows(scope)) {
+        } else if (done_showing || (h->SwitchPending && progress > 0)) {
             line_ = done_text_.empty() ? doneMessage : done_text_;
             if (stepText) stepText->color = doneColor;
         } else if (progress < count && !h->LevelCompleted) {
@@ -146,9 +151,9 @@ void ObjectiveGuide::on_update() {
                 line_ += "  " + std::to_string(std::clamp(total - h->Enemies, 0, total)) + "/" +
                          std::to_string(total);
             if (stepText) stepText->color = stepColor;
-            // The place to go to, while the HUD is up and the view is not the scope's.
+            // The place to go to, while the HUD is up.
             const bool hud_up = !hud || (hud->enabled() && hud->object().active_in_hierarchy());
-            if (hud_up && !shows(scope))
+            if (hud_up)
                 if (engine::Object* place = place_of(now)) {
                     marker_ = place->position() + engine::Vec3(0.0f, markerHeight, 0.0f);
                     if (h->Player) distance_ = glm::length(*marker_ - h->Player->position());
@@ -156,4 +161,12 @@ void ObjectiveGuide::on_update() {
         }
     }
     if (stepText) stepText->set_text(line_);
+    // The plate only under words, as wide as they are.
+    if (engine::Object* p = plate.get()) {
+        p->set_active(!line_.empty());
+        if (auto* r = p->get_component<engine::Rect>(); r && stepText && !line_.empty())
+            r->size.x =
+                engine::layout_text(line_, static_cast<float>(stepText->font_size), 1e6f).extent.x +
+                platePadding;
+    }
 }

@@ -43,8 +43,10 @@ class ObjectiveGuide : public engine::Component {
     static inline engine::Ref<ObjectiveGuide> instance;
 
     engine::Ref<engine::Text> stepText;  // the HUD line
-    engine::Ref<engine::Canvas> hud;     // no marker while the HUD is off (dialogs, intro)
-    engine::ObjectRef scope;             // nor while the scope picture is up
+    engine::ObjectRef plate;     // a dark plate under the line (a Rect and an Image), as wide as it
+    float platePadding = 28.0f;  // reference pixels beside the words
+    engine::Ref<engine::Canvas> hud;  // no marker while the HUD is off (dialogs, intro)
+    engine::ObjectRef scope;          // nothing at all while the scope picture is up
     std::string doneMessage = "OBJECTIVE COMPLETE";  // when an objective has no Done text
     float doneSeconds = 2.5f;                        // real time
     engine::Vec4 stepColor{1.0f, 0.86f, 0.45f, 1.0f};

@@ -82,13 +82,13 @@ scene Game_Play
 skip 140
 click UI/Play
 step 2
-expect get UI/Mobile/HUD/Step:Text.text == Take down the gang's two leaders  0/2
+expect get UI/Mobile/HUD/Step/Line:Text.text == Take down the gang's two leaders  0/2
 hit Groups/G14/Leader1 100000
 hit Groups/G14/Leader2 100000
 step 3
-expect get UI/Mobile/HUD/Step:Text.text == Leaders down
+expect get UI/Mobile/HUD/Step/Line:Text.text == Leaders down
 skip 80
-expect get UI/Mobile/HUD/Step:Text.text == Free the hostage on the cabin's porch
+expect get UI/Mobile/HUD/Step/Line:Text.text == Free the hostage on the cabin's porch
 screenshot DIR/hostage.png
 aim Groups/G14/Hostage
 key W down
@@ -96,7 +96,7 @@ skip 450
 key W up
 expect get @KTOne_ObjectiveHandler.Progress == 2
 skip 80
-expect get UI/Mobile/HUD/Step:Text.text == Get her to the helicopter on its pad
+expect get UI/Mobile/HUD/Step/Line:Text.text == Get her to the helicopter on its pad
 expect active Player/CarriedPerson == true
 screenshot DIR/behind.png
 aim Groups/G14/Helicopter

@@ -498,15 +498,21 @@ TEST_P(ShippedLayout, EveryLevelFromItsIntroToItsHud) {
         call("UI", "RX19_Game_Controller", "Inst_Readed");
         step(10);
         check(name + ", in play");
-        // The step line with each objective's own words, the longest a kill count makes them.
-        engine::Text& step_line = obj("UI/Mobile/HUD/Step").require_component<engine::Text>();
-        for (const Objective& o :
-             KTOne_ObjectiveHandler::instance->AllObjectives.at(static_cast<size_t>(level)).All)
+        // The step line (and its plate) with each objective's own words, the longest a kill
+        // count makes them, written by the guide as the current objective's step.
+        std::vector<Objective>& all =
+            KTOne_ObjectiveHandler::instance->AllObjectives.at(static_cast<size_t>(level)).All;
+        const std::string first_step = all.at(0).Step;
+        std::vector<std::string> lines;
+        for (const Objective& o : all)
             for (const std::string& words : {o.Step + "  17/17", o.Done})
-                if (!o.Step.empty() && !words.empty()) {
-                    step_line.text = words;
-                    check(name + ", in play, the step line \"" + words + "\"");
-                }
+                if (!o.Step.empty() && !words.empty()) lines.push_back(words);
+        for (const std::string& words : lines) {
+            all.at(0).Step = words;
+            step();
+            check(name + ", in play, the step line \"" + words + "\"");
+        }
+        all.at(0).Step = first_step;
         for (const char* message :
              {"Congratulations All prisoners are free Now", " \nCongurlate You Saved Station"}) {
             call("Mission", "KTOne_ObjectiveHandler", "settextontext", std::string(message));

@@ -97,7 +97,7 @@ TEST_F(Guide, TheStepLineFollowsTheObjectivesWithADoneLineAndAMarkerOnEachPlace)
     EXPECT_FALSE(guide().marker_point());
 }
 
-TEST_F(Guide, NoMarkerWhileTheHudIsOffOrTheScopeIsUp) {
+TEST_F(Guide, NoMarkerWhileTheHudIsOffAndNothingWhileTheScopeIsUp) {
     load({{{"Secure", 0, 1}}}, {}, kGuide + R"(
   - name: Hud2
     components: [Canvas]
@@ -113,6 +113,7 @@ TEST_F(Guide, NoMarkerWhileTheHudIsOffOrTheScopeIsUp) {
     obj("ScopePicture").set_active(true);
     step();
     EXPECT_FALSE(guide().marker_point());
+    EXPECT_EQ(line(), "") << "through the scope the view is the shot's alone";
     obj("ScopePicture").set_active(false);
     obj("Hud2").get_component<engine::Canvas>()->set_enabled(false);
     step();
