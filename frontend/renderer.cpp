@@ -528,6 +528,9 @@ struct Renderer::Impl {
     GLuint post_programs[3][2] = {};
     GLuint empty_vao = 0, noise = 0, clouds = 0;
     GLuint fbo = 0, color_tex = 0, depth_rb = 0;
+    // The post effects' picture where the scene is scaled up afterwards (its size).
+    GLuint effects_fbo = 0, effects_tex = 0;
+    int effects_w = 0, effects_h = 0;
     GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
     int fbo_w = 0, fbo_h = 0, fbo_samples = 0;
     GLuint shadow_fbo = 0, shadow_tex = 0;
@@ -1366,7 +1369,44 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!e.any() && !scaled) return;
         begin_pass(kPost);
-        glViewport(0, 0, w, h);
+        // The effects at the scene's resolution, then a filtered copy up to the window's (a
+        // software renderer runs the effects on a quarter of the pixels at half the size).
+        if (e.any())
+            draw_post_effects(scaled ? effects_target(scene_w, scene_h) : 0, w, scene_w, scene_h,
+                              e);
+        if (scaled) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, e.any() ? effects_fbo : fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, scene_w, scene_h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        end_pass();
+    }
+
+    GLuint effects_target(int w, int h) {
+        if (effects_fbo && w == effects_w && h == effects_h) return effects_fbo;
+        if (!effects_fbo) {
+            glGenFramebuffers(1, &effects_fbo);
+            glGenTextures(1, &effects_tex);
+        }
+        effects_w = w;
+        effects_h = h;
+        glBindTexture(GL_TEXTURE_2D, effects_tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, effects_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, effects_tex, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("the post effects' framebuffer is incomplete");
+        return effects_fbo;
+    }
+
+    /// The post effects' pass, reading the scene's picture (scene_w x scene_h) into target at
+    /// the same size; w is the window's width (the blur's radius is in its pixels).
+    void draw_post_effects(GLuint target, int w, int scene_w, int scene_h, const PostEffects& e) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, scene_w, scene_h);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         const int kind = e.blur > 0.0f ? 2 : e.fxaa ? 1 : 0;
@@ -1387,7 +1427,7 @@ struct Renderer::Impl {
         ++draws;
         ++triangles;
         glBindVertexArray(0);
-        end_pass();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 };
 
@@ -1460,6 +1500,10 @@ Renderer::~Renderer() {
         glDeleteFramebuffers(1, &r.msaa_fbo);
         glDeleteRenderbuffers(1, &r.msaa_color);
         glDeleteRenderbuffers(1, &r.msaa_depth);
+    }
+    if (r.effects_fbo) {
+        glDeleteFramebuffers(1, &r.effects_fbo);
+        glDeleteTextures(1, &r.effects_tex);
     }
     if (r.fbo) {
         glDeleteFramebuffers(1, &r.fbo);
