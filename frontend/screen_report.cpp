@@ -9,6 +9,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/layout.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
+#include "game/cameras/killing_shot_rule.hpp"
 #include "game/combat/RUVKane_CharacterHealth.hpp"
 #include "kit/character_motor.hpp"
 #include "kit/third_person_camera.hpp"
@@ -84,7 +85,8 @@ std::vector<std::string> describe_screen(Vec2 screen, int frame) {
     lines.push_back(
         "screen: frame " + std::to_string(frame) + " scene " + engine::runtime().scene_name() +
         " pointer " + (engine::Input::pointer_locked() ? "held" : "free") + " crosshair " +
-        (crosshair_on_enemy() ? "enemy" : "clear") + " scope " + (scope_shown() ? "on" : "off"));
+        (crosshair_on_enemy() ? "enemy" : "clear") + " scope " + (scope_shown() ? "on" : "off") +
+        " view " + (bullet_camera_up() ? "bullet" : "main"));
 
     const engine::UiLayout layout = engine::UiLayout::compute(screen);
     for (const engine::LayoutItem& item : layout.items()) {

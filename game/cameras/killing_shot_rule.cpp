@@ -1,5 +1,8 @@
 #include "game/cameras/killing_shot_rule.hpp"
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/ui/ui.hpp"
@@ -15,6 +18,23 @@
 std::optional<PendingKillShot>& pending_kill_shot() {
     static std::optional<PendingKillShot> pending;
     return pending;
+}
+
+bool bullet_camera_up() {
+    // The scene's references, looked for again only when objects or components came or went
+    // (this is asked every frame).
+    static std::uint64_t version = ~std::uint64_t{0};
+    static std::vector<Objectscontt*> holders;
+    engine::Runtime& rt = engine::runtime();
+    if (version != rt.structure_version()) {
+        version = rt.structure_version();
+        holders = rt.find_components<Objectscontt>();
+    }
+    for (const Objectscontt* objs : holders) {
+        const engine::Object* cam = objs->Bulletcam.get();
+        if (cam && cam->active_in_hierarchy()) return true;
+    }
+    return false;
 }
 
 namespace {

@@ -25,3 +25,7 @@ struct PendingKillShot {
 
 /// The pending killing shot, if a bullet flight is under way.
 std::optional<PendingKillShot>& pending_kill_shot();
+
+/// True while the bullet camera's view is up: from the killing shot through the bullet's flight
+/// and the target's fall until the view returns to the main camera (or the level ends on it).
+bool bullet_camera_up();

@@ -8,6 +8,7 @@
 #include "engine/platform/ad_platform.hpp"
 #include "engine/render/camera.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
+#include "game/cameras/killing_shot_rule.hpp"
 #include "game/controls/back_key.hpp"
 #include "game/controls/player_settings.hpp"
 #include "game/controls/settings_screen.hpp"
@@ -221,10 +222,12 @@ void PlayerInput::zoom(const PlayerActions& actions, RX19_Gun_ZoomIn& scope) {
 
 // Look: the pointer's motion turns the aim while the game holds the pointer (per pixel of raw
 // motion, so the same hand movement turns the same at any frame rate); the aim stick turns it
-// at a rate over real time (slow motion does not slow the aim).
+// at a rate over real time (slow motion does not slow the aim). While the bullet camera shows
+// the shot, the aim is not on screen: what the hand does then is dropped, and the view comes
+// back where the player left it.
 void PlayerInput::look(const PlayerActions& actions, kit::PlayerController& pc, bool counts) {
     kit::ThirdPersonCamera* cam = pc.aim_camera();
-    if (!cam) return;
+    if (!cam || bullet_camera_up()) return;
     const PlayerSettings& settings = player_settings();
     engine::Vec2 turn(0.0f);
     if (Input::pointer_locked())

@@ -1,9 +1,10 @@
 // A person's first run, in the real window under a virtual display, with real X pointer and key
 // events (xdotool): consent, the title screen, the main menu, a new game, Play, the
 // instruction's OK, the level clock running, level 0 won, and the next level started from the
-// menu. The game runs frames of 1/30 s paced by the wall clock: a person's pace where the
-// machine keeps up, slower (never in bigger steps) where a slow machine does not, so the test's
-// hand is never outrun by a game that skips ahead.
+// menu. The game runs frames of 1/30 s paced by the wall clock, and draws one in two in a small
+// window on the low preset: a person's pace where the machine keeps up, slower (never in bigger
+// steps) where a slow machine does not, so the test's hand is never outrun by a game that skips
+// ahead.
 //
 // Where to click and where to aim come from what the window shows: the game prints, every few
 // frames, the controls a click reaches with their rects, the texts on screen, and the enemies in
@@ -11,7 +12,8 @@
 // control's rect; to shoot, with the pointer the window holds while the level is in play (a
 // click in the view takes it back should it be let go), it moves the mouse toward the target
 // nearest the crosshair (relative motion, as a hand on a mouse does) until the crosshair turns
-// red, and clicks. The game sees only the X events.
+// red, and clicks; while the bullet camera shows a killing shot it watches, and with nothing in
+// sight it looks round a third of the view at a time. The game sees only the X events.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -42,8 +44,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // The window: 16:9, small enough that a software renderer keeps a good frame rate.
-constexpr int kWidth = 1024, kHeight = 576;
-constexpr const char* kSize = "1024x576";
+constexpr int kWidth = 640, kHeight = 360;
+constexpr const char* kSize = "640x360";
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -115,6 +117,7 @@ struct Screen {
     long frame = -1;
     std::string scene;
     bool pointer_held = false, crosshair_on_enemy = false, scope = false;
+    bool bullet_view = false;  // the bullet camera shows the killing shot
     struct Rect {
         int x = 0, y = 0, w = 0, h = 0;
     };
@@ -146,11 +149,6 @@ class FirstRunWindow : public ::testing::Test {
         // A person's pace through a whole level: under the sanitizers' slower frames it takes
         // minutes, and the window path's memory is checked by the other window tests there.
         if (kSanitized) GTEST_SKIP() << "played in the release suite only";
-        // The hand wins level 0's deer and stags but does not yet find the old stag reliably
-        // from the stand (it can stand behind cover), so the suite leaves the run out until it
-        // does; RIDGELINE_FIRST_RUN=1 plays it.
-        if (const char* on = std::getenv("RIDGELINE_FIRST_RUN"); !on || std::string(on) != "1")
-            GTEST_SKIP() << "RIDGELINE_FIRST_RUN=1 plays a person's first run (minutes, real time)";
         dir_ = fs::temp_directory_path() / ("ridgeline-first-run-" + std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -159,7 +157,8 @@ class FirstRunWindow : public ::testing::Test {
         game_ = std::make_unique<Child>(
             std::vector<std::string>{testing_support::ridgeline_binary(), "--offline", "--data-dir",
                                      (dir_ / "data").string(), "--size", kSize, "--quality", "low",
-                                     "--dt", "0.0333333", "--paced", "--describe-screen", "1"},
+                                     "--dt", "0.0333333", "--paced", "--draw-every", "2",
+                                     "--describe-screen", "1"},
             std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
                                      "ASAN_OPTIONS=detect_leaks=0"},
             [this](const std::string& line) { take(line); });
@@ -204,12 +203,13 @@ class FirstRunWindow : public ::testing::Test {
         if (kind == "frame") {
             if (building_.frame >= 0) latest_ = building_;
             building_ = Screen{};
-            std::string word, pointer, crosshair, scope;
+            std::string word, pointer, crosshair, scope, view;
             in >> building_.frame >> word >> building_.scene >> word >> pointer >> word >>
-                crosshair >> word >> scope;
+                crosshair >> word >> scope >> word >> view;
             building_.pointer_held = pointer == "held";
             building_.crosshair_on_enemy = crosshair == "enemy";
             building_.scope = scope == "on";
+            building_.bullet_view = view == "bullet";
         } else if (kind == "button") {
             std::string path;
             Screen::Rect r;
@@ -351,6 +351,11 @@ class FirstRunWindow : public ::testing::Test {
                 track.reset();
                 continue;
             }
+            if (s->bullet_view) {
+                // The bullet camera shows the shot: a person watches it, hands still.
+                track.reset();
+                continue;
+            }
             // The deer being hunted while it is in sight, else the one nearest the crosshair.
             const Screen::Enemy* target = nullptr;
             double best = 1e9;
@@ -363,21 +368,30 @@ class FirstRunWindow : public ::testing::Test {
                 if (d < best) best = d, target = &e;
             }
             if (!target) {
+                note("frame " + std::to_string(frame) + ": nothing in sight" +
+                     (s->scope ? " (scope)" : ""));
                 if (s->scope) {
                     toggle_scope(*s);  // the wider view
                     track.reset();
                     continue;
                 } else {
-                    // Look further round, and up and down in turn: a target may stand above
-                    // or below the view a kill left it at.
-                    const int sweep = (searches++ / 24) % 4;
-                    const int dy = sweep == 0 ? -12 : sweep == 2 ? 12 : 0;
-                    xdotool({"mousemove_relative", "--", "100", std::to_string(dy)});
+                    // Look further round, a third of the view at a time, and after each
+                    // round a little higher, level again, lower and level: a target may stand
+                    // above or below the view a kill left it at.
+                    constexpr int kLooksARound = 12;
+                    const int look = searches++;
+                    const int dx = static_cast<int>(std::lround(kWidth / 3.0 / feel[0]));
+                    const int quarter = static_cast<int>(std::lround(kHeight / 4.0 / feel[0]));
+                    int dy = 0;
+                    if (look > 0 && look % kLooksARound == 0)
+                        dy = (look / kLooksARound) % 4 <= 1 ? -quarter : quarter;
+                    xdotool({"mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
                 }
                 look_again();
                 track.reset();
                 continue;
             }
+            searches = 0;
             const int k = s->scope ? 1 : 0;
             const double ex = target->x - kCentreX, ey = target->y - kCentreY;
             Track next{target->path, s->scope, ex, ey};
@@ -432,8 +446,10 @@ class FirstRunWindow : public ::testing::Test {
     std::vector<std::string> log_;
     int failures_ = 0;                // level 0 lost and played again
     std::vector<std::string> notes_;  // the last aims taken, for a failure's message
+    Clock::time_point started_ = Clock::now();
     void note(std::string n) {
-        notes_.push_back(std::move(n));
+        const double t = std::chrono::duration<double>(Clock::now() - started_).count();
+        notes_.push_back(std::to_string(static_cast<int>(t)) + " s, " + std::move(n));
         if (notes_.size() > 30) notes_.erase(notes_.begin());
     }
 };

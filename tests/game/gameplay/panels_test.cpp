@@ -59,6 +59,27 @@ TEST_F(Panels, TwoFailureRequestsOpenTheDialogOnce) {
     EXPECT_EQ(log.count("SB SPFT"), 1);
 }
 
+TEST_F(Panels, TheRequestThatOpensTheFailureDialogSaysWhy) {
+    struct Case {
+        FailureCause first, second;
+        const char* says;
+    };
+    for (const Case& c : {Case{FailureCause::Escaped, FailureCause::Killed, "got away"},
+                          Case{FailureCause::Killed, FailureCause::Escaped, "killed"},
+                          Case{FailureCause::Unknown, FailureCause::Killed, ""}}) {
+        SCOPED_TRACE(c.says);
+        start_level(1);
+        auto& reason = *make_object("Reason").add_component<engine::Text>();
+        dialogs().failedReason = &reason;
+        dialogs().reasonKilled = "killed";
+        dialogs().reasonEscaped = "got away";
+        dialogs().FailedBecause(c.first);
+        dialogs().FailedBecause(c.second);  // the death's delayed failure, say
+        EXPECT_TRUE(active("MainCamera/Failed"));
+        EXPECT_EQ(reason.text, c.says);
+    }
+}
+
 TEST_F(Panels, DelayedButtonsOnlyWhenTheSwitchIsOne) {
     struct Case {
         int value;

@@ -1,6 +1,7 @@
 // The player's inputs as the gameplay scene reads them from engine::Input: the back key's pause
 // rule, the scope toggle and the trigger (never under a dialog), and the pointer: held in play,
-// a cursor over the instruction, dialogs and ads, and let go with Left Alt until a press.
+// a cursor over the instruction, dialogs and ads, and let go with Left Alt until a press; no look
+// while the bullet camera shows the shot.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include "engine/platform/ad_platform.hpp"
 #include "engine/render/camera.hpp"
 #include "game/cameras/RX19_Gun_ZoomIn.hpp"
+#include "game/gameplay/Objectscontt.hpp"
 #include "game/gameplay/player_input.hpp"
 #include "kit/player_controller.hpp"
 #include "kit/third_person_camera.hpp"
@@ -232,6 +234,43 @@ TEST_F(PlayerInputs, ThePointerLooksAndFiresOnlyOnceTaken) {
     click(0);
     EXPECT_FALSE(Input::pointer_locked());
     EXPECT_FALSE(player().fire_held());
+}
+
+TEST_F(PlayerInputs, WhileTheBulletCameraShowsTheShotTheHandsLookIsDroppedNotKept) {
+    start();
+    engine::Object& bulletcam = make_object("BulletCam");
+    bulletcam.set_active(false);
+    make_object("Objects").add_component<Objectscontt>()->Bulletcam = bulletcam.ref();
+    Input::set_mouse_button(0, true);  // the pointer taken
+    step();
+    Input::set_mouse_button(0, false);
+    step();
+    ASSERT_TRUE(Input::pointer_locked());
+    const float yaw = camera().yaw, pitch = camera().pitch;
+
+    // The killing shot's flight: the mouse and the aim stick move, frame after frame.
+    bulletcam.set_active(true);
+    for (int i = 0; i < 5; ++i) {
+        Input::set_axis("Mouse X", 40.0f);
+        Input::set_axis("Mouse Y", -25.0f);
+        Input::set_axis("Pad Right X", 1.0f);
+        step();
+    }
+    Input::set_axis("Mouse X", 0.0f);
+    Input::set_axis("Mouse Y", 0.0f);
+    Input::set_axis("Pad Right X", 0.0f);
+    step();
+    EXPECT_FLOAT_EQ(camera().yaw, yaw);
+    EXPECT_FLOAT_EQ(camera().pitch, pitch);
+
+    // Back at the main camera: the view is the one left, and the mouse turns it again.
+    bulletcam.set_active(false);
+    step();
+    EXPECT_FLOAT_EQ(camera().yaw, yaw);
+    EXPECT_FLOAT_EQ(camera().pitch, pitch);
+    Input::set_axis("Mouse X", 5.0f);
+    step();
+    EXPECT_NEAR(camera().yaw, yaw + 5.0f * player().look_sensitivity, 1e-3f);
 }
 
 TEST_F(PlayerInputs, InPlayThePointerIsHeldUntilSomethingOnScreenWantsACursor) {
