@@ -51,6 +51,8 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLuint bones = 0;  // a skinned mesh's bone indices and weights (render/skinning.hpp)
     GLsizei count = 0;
+    GLsizei rough_count = 0;  // the rough copy's indices (the whole model's where it has none)
+    std::uintptr_t rough_first = 0;  // their offset in the index buffer, bytes
     long last_used = 0;
 
     void release() {
@@ -79,6 +81,27 @@ GpuMesh upload(const engine::MeshPtr& m) {
     GpuMesh g;
     g.source = m;
     g.count = static_cast<GLsizei>(idx.size());
+    // A rough copy for the far shadow map, where a texel is a stride or more across: the
+    // model's corners gathered on a grid (meshoptimizer's sloppy simplifier) toward a third of
+    // its triangles, as far as that moves no corner more than 8 cm.
+    g.rough_count = g.count;
+    if (idx.size() >= 3 * 60) {
+        Vec3 lo(1e30f), hi(-1e30f);
+        for (const Vertex& v : verts) {
+            lo = glm::min(lo, Vec3(v.pos[0], v.pos[1], v.pos[2]));
+            hi = glm::max(hi, Vec3(v.pos[0], v.pos[1], v.pos[2]));
+        }
+        const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, 1e-3f});
+        std::vector<std::uint32_t> rough(idx.size());
+        rough.resize(meshopt_simplifySloppy(rough.data(), idx.data(), idx.size(), &verts[0].pos[0],
+                                            verts.size(), sizeof(Vertex), idx.size() / 9 * 3,
+                                            0.08f / extent, nullptr));
+        if (!rough.empty() && rough.size() < idx.size()) {
+            g.rough_count = static_cast<GLsizei>(rough.size());
+            g.rough_first = idx.size() * 4;
+            idx.insert(idx.end(), rough.begin(), rough.end());
+        }
+    }
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ebo);
@@ -191,6 +214,7 @@ struct GpuTerrain {
     GLuint far_vao = 0, far_vbo = 0, far_ebo = 0;
     GLsizei far_count = 0;
     std::vector<FarBlock> far_blocks;  // in the terrain's own space
+    float steepest = 0.0f;             // the playable ground's steepest slope (shadow_casters.hpp)
     GLuint mask = 0;
     Vec4 mask_rect{0.0f};
     std::vector<engine::WaterBody> water;
@@ -302,6 +326,7 @@ std::vector<float> water_triangles(const std::vector<engine::WaterBody>& bodies,
 GpuTerrain upload_terrain(const engine::Terrain& t) {
     GpuTerrain g;
     g.geometry = build_terrain_chunks(t.ground());
+    g.steepest = steepest_slope(t.ground());
     upload_terrain_buffers(g.vao, g.vbo, g.ebo, g.geometry.vertices, g.geometry.indices);
     g.geometry.vertices = {};
     g.geometry.vertices.shrink_to_fit();
@@ -1070,6 +1095,8 @@ struct Renderer::Impl {
             gl::set(terrain_depth_program, "u_vp", cascade_vp[c]);
             for (engine::Terrain* t : terrains_now) {
                 GpuTerrain& g = gpu_terrain(*t);
+                // Under a sun higher than its steepest slope the ground casts no shadow.
+                if (!ground_may_shade(g.steepest, light.sun_direction)) continue;
                 gl::set(terrain_depth_program, "u_offset", t->object().position());
                 // Coarser than the eye's view, within the shadows' bias.
                 const std::vector<ChunkDraw> chunks =
@@ -1094,9 +1121,14 @@ struct Renderer::Impl {
                     if (skinned) skinning::set_palette(p, d.skin);
                     gl::set(p, "u_model", d.model);
                     glBindVertexArray(g.vao);
-                    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+                    // The near maps take the whole model, the far one its rough copy.
+                    if (c < 2)
+                        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+                    else
+                        glDrawElements(GL_TRIANGLES, g.rough_count, GL_UNSIGNED_INT,
+                                       reinterpret_cast<void*>(g.rough_first));
                     ++draws;
-                    triangles += g.count / 3;
+                    triangles += (c < 2 ? g.count : g.rough_count) / 3;
                 }
             }
         }

@@ -1,5 +1,7 @@
 #include "frontend/render/shadow_casters.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <glm/geometric.hpp>
 
 namespace frontend {
@@ -47,6 +49,32 @@ bool CasterVolume::holds(Vec3 p, float inset) const {
     for (const Vec4& q : planes)
         if (glm::dot(Vec3(q), p) + q.w < inset) return false;
     return true;
+}
+
+float steepest_slope(const engine::HeightField& g) {
+    float steepest = 0.0f;
+    const float cell = g.cell();
+    if (g.empty() || cell <= 0.0f) return 0.0f;
+    for (int j = 0; j + 1 < g.depth(); ++j)
+        for (int i = 0; i + 1 < g.width(); ++i) {
+            // Each of the four triangles with a right angle at one of the cell's corners: both
+            // ways of splitting the cell are among them.
+            const float h00 = g.sample(i, j), h10 = g.sample(i + 1, j), h01 = g.sample(i, j + 1),
+                        h11 = g.sample(i + 1, j + 1);
+            auto rise = [cell](float corner, float along_x, float along_z) {
+                return std::hypot(along_x - corner, along_z - corner) / cell;
+            };
+            steepest = std::max({steepest, rise(h00, h10, h01), rise(h10, h00, h11),
+                                 rise(h01, h11, h00), rise(h11, h01, h10)});
+        }
+    return steepest;
+}
+
+bool ground_may_shade(float steepest, Vec3 light) {
+    const float across = std::hypot(light.x, light.z), down = -light.y;
+    if (down <= 0.0f) return true;  // a sun at or under the horizon: leave it to the maps
+    // The sun's rise, a metre across, against the ground's, with a little room for rounding.
+    return across * steepest * 1.02f >= down;
 }
 
 }  // namespace frontend

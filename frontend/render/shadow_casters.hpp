@@ -7,6 +7,7 @@
 #include <array>
 
 #include "engine/core/math.hpp"
+#include "engine/terrain/height_field.hpp"
 
 namespace frontend {
 
@@ -29,5 +30,14 @@ struct CasterVolume {
     /// Whether p lies inside the slice, and inset metres inside each of its planes.
     bool holds(engine::Vec3 p, float inset = 0.0f) const;
 };
+
+/// The steepest rise of the ground's surface, metres up a metre across, on any of its
+/// triangles (whichever way each cell is split).
+float steepest_slope(const engine::HeightField& ground);
+
+/// Whether ground no steeper than steepest can shade anything on or above it in sunlight going
+/// along light: only where the sun stands lower than the slope, since a ray toward a higher
+/// sun climbs faster than the ground can.
+bool ground_may_shade(float steepest, engine::Vec3 light);
 
 }  // namespace frontend

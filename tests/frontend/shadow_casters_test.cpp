@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 namespace {
 
@@ -65,6 +67,32 @@ TEST(ShadowCasters, MarginAndInsetWidenAndNarrowTheSlice) {
     // A point 1 m inside the far end is held with an inset of 1 m, not of 1.5 m.
     EXPECT_TRUE(tight.holds(Vec3(0, 0, 49), 1.0f));
     EXPECT_FALSE(tight.holds(Vec3(0, 0, 49), 1.5f));
+}
+
+TEST(ShadowCasters, GroundShadesOnlyUnderASunLowerThanItsSteepestSlope) {
+    // A field 5 m a cell: flat, then a ramp rising 1 m a metre along x (45 degrees), then the
+    // same with one sample raised 10 m (a spike: 2 m a metre along each axis, 2.83 on the
+    // triangles of either split that have their right angle at its top).
+    engine::HeightField flat(6, 6, 5.0f, {0.0f, 0.0f});
+    engine::HeightField ramp = flat, spike = flat;
+    for (int j = 0; j < 6; ++j)
+        for (int i = 0; i < 6; ++i) ramp.at(i, j) = 5.0f * static_cast<float>(i);
+    spike.at(3, 2) = 10.0f;
+    EXPECT_FLOAT_EQ(frontend::steepest_slope(flat), 0.0f);
+    EXPECT_NEAR(frontend::steepest_slope(ramp), 1.0f, 1e-5f);
+    EXPECT_NEAR(frontend::steepest_slope(spike), 2.0f * std::sqrt(2.0f), 1e-5f);
+    auto sun_at = [](float degrees) {  // sunlight from a sun so high above the horizon
+        const float r = glm::radians(degrees);
+        return Vec3(std::cos(r), -std::sin(r), 0.0f);
+    };
+    const float ramp_slope = frontend::steepest_slope(ramp);
+    EXPECT_TRUE(frontend::ground_may_shade(ramp_slope, sun_at(30.0f)));
+    EXPECT_TRUE(frontend::ground_may_shade(ramp_slope, sun_at(44.0f)));
+    EXPECT_FALSE(frontend::ground_may_shade(ramp_slope, sun_at(50.0f)));
+    EXPECT_FALSE(frontend::ground_may_shade(ramp_slope, Vec3(0, -1, 0)));
+    EXPECT_TRUE(frontend::ground_may_shade(frontend::steepest_slope(spike), sun_at(70.0f)));
+    EXPECT_FALSE(frontend::ground_may_shade(0.0f, sun_at(3.0f)));
+    EXPECT_TRUE(frontend::ground_may_shade(0.0f, Vec3(1, 0, 0)));  // the sun on the horizon
 }
 
 }  // namespace
