@@ -8,6 +8,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/font.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/gameplay/RX19_Mission_Handler.hpp"
 #include "game/objectives/KTOne_ObjectiveHandler.hpp"
 
 // --- where the marker goes -------------------------------------------------------------------
@@ -161,6 +162,14 @@ void ObjectiveGuide::on_update() {
         }
     }
     if (stepText) stepText->set_text(line_);
+    // Nor the mission statement: its plate would lie over the top of the scope's circle, where a
+    // far target shows. It is back as the scope goes down.
+    if (RX19_Mission_Handler* mission = RX19_Mission_Handler::instance.get())
+        if (engine::Text* statement = mission->missionstatement.get()) {
+            const bool clear = !shows(scope);
+            statement->set_enabled(clear);
+            if (auto* plate = statement->get_component<engine::Image>()) plate->set_enabled(clear);
+        }
     // The plate only under words, as wide as they are.
     if (engine::Object* p = plate.get()) {
         p->set_active(!line_.empty());

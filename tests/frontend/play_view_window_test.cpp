@@ -1,7 +1,8 @@
 // Level 0 in the real window under a virtual display, through SDL's own events, with the local
 // ad platform up as at a normal start: the reticle shows while the player aims in play (not at
-// Play, not in the scope, not behind a dialog) and a click fires where it is; a time-up over the
-// scope comes up over the plain view; and the result dialog's big banner goes when RESTART
+// Play, not in the scope, not behind a dialog) and a click fires where it is; the mission
+// statement waits while the scope is up; a time-up over the scope comes up over the plain view
+// with the statement back; and the result dialog's big banner goes when RESTART
 // closes the dialog, so the level's intro starts again without it. On the level selection a
 // click on a locked tile says what opens it and leaves the screen as it is, and the levels won
 // are marked.
@@ -40,7 +41,8 @@ testing_support::ProcessRun play(const fs::path& dir, const std::string& script,
     return testing_support::run_process(argv, "", {"SDL_AUDIODRIVER=dummy"}, true);
 }
 
-TEST(PlayViewWindow, TheReticleAimsInPlayATimeUpLeavesTheScopeAndRestartDropsTheBigBanner) {
+TEST(PlayViewWindow,
+     TheReticleAimsInPlayTheScopeIsClearATimeUpLeavesItAndRestartDropsTheBigBanner) {
     if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps adds it)";
     const fs::path dir =
         fs::temp_directory_path() / ("ridgeline-play-view-" + std::to_string(getpid()));
@@ -64,10 +66,12 @@ expect get PlayerCam:ThirdPersonCamera.GotEnemy == true
 click 320 180
 step 2
 expect log Onhittt
+expect get UI/MissionText:Text.enabled == true
 key Z
 step 10
 expect get Scope:RX19_Gun_ZoomIn.IsZoomed == true
 expect get PlayerCam:ThirdPersonCamera.ISSZooom == true
+expect get UI/MissionText:Text.enabled == false
 set UI:TimeController.timeToCompleteLevel 0.2
 run 1
 expect active UI/Dialogs/TimeUp == true
@@ -75,6 +79,7 @@ expect get Scope:RX19_Gun_ZoomIn.IsZoomed == false
 expect active UI/ZoomImage == false
 expect get PlayerCam:ThirdPersonCamera.ISSZooom == false
 expect get PlayerCam:ThirdPersonCamera.crosshair_shown == false
+expect get UI/MissionText:Text.enabled == true
 click 616 24
 click UI/Dialogs/TimeUp/Restart
 run 2
