@@ -278,7 +278,19 @@ void RX19_Game_Controller::OnLater() {
 // --- pause
 // ------------------------------------------------------------------------------------
 
+bool RX19_Game_Controller::waiting_for_play() const {
+    return intro_ended_ && !game_started_ && PlayButton && PlayButton->active_self();
+}
+
 void RX19_Game_Controller::OnTapPause() {
+    // Paused at the Play control: Play is hidden while the dialog is up, and resuming returns
+    // to the wait.
+    if (!paused_at_play_ && waiting_for_play()) {
+        paused_at_play_ = true;
+        play_wait_time_scale_ = engine::time_scale();
+        play_wait_state_ = State;
+        PlayButton->set_active(false);
+    }
     GameControls->set_active(false);
     MobileControls->set_enabled(false);
     engine::set_time_scale(0.0f);
@@ -287,6 +299,16 @@ void RX19_Game_Controller::OnTapPause() {
 }
 
 void RX19_Game_Controller::OnTapResume() {
+    if (paused_at_play_) {
+        // The dialog closes as from any pause; the controls stay off until Play.
+        paused_at_play_ = false;
+        dialogs().Dia_Resume();
+        dialogs().ClearUI();
+        PlayButton->set_active(true);
+        engine::set_time_scale(play_wait_time_scale_);
+        State = play_wait_state_;
+        return;
+    }
     engine::set_time_scale(1.0f);
     dialogs().Dia_Resume();
     State = GameStates::Start;

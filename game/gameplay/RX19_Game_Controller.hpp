@@ -71,9 +71,11 @@ class RX19_Game_Controller : public engine::Component {
     /// Rate later: the success dialog, and "RateSeen" raised.
     void OnLater();
 
-    /// Pause: controls hidden, time stopped, pause dialog.
+    /// Pause: controls hidden, time stopped, pause dialog. While the level waits for Play, the
+    /// Play control goes with the controls.
     void OnTapPause();
-    /// Resume: time running, pause dialog closed.
+    /// Resume: time running, pause dialog closed; a pause taken while the level waited for Play
+    /// goes back to that wait (Play shown, no controls, time as it stood).
     void OnTapResume();
     /// Reloads the gameplay scene.
     void OnTapRestart();
@@ -90,6 +92,8 @@ class RX19_Game_Controller : public engine::Component {
 
     /// True once Play has started the level in this scene load (StartGame has run).
     bool game_started() const { return game_started_; }
+    /// True while the intro has flown over and the level waits for its Play control.
+    bool waiting_for_play() const;
 
   protected:
     void on_create() override;
@@ -109,4 +113,8 @@ class RX19_Game_Controller : public engine::Component {
     bool level_started_ = false;  // StartTheGamePlay has run
     bool no_next_ = false;        // the last level's success: its index was stepped back once
     int start_constraints_ = -1;  // the player's rigid body constraints before any death
+    // A pause taken while the level waited for Play, and what the wait had then.
+    bool paused_at_play_ = false;
+    float play_wait_time_scale_ = 0.0f;
+    GameStates play_wait_state_ = GameStates::None;
 };

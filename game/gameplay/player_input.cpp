@@ -258,9 +258,9 @@ void PlayerInput::on_disable() {
 
 // The back key (Escape, the device back key, the pad's Back or B, the console's `back`) and the
 // pause binding (or the pad's Start) do what the pause control and the pause dialog's resume
-// do: they pause while the pause control is shown and no dialog is up, and resume while the
-// pause dialog is the one up. Over a result dialog they do nothing; over the settings screen
-// the back key is the screen's.
+// do: they pause while the pause control is shown (or the level waits for its Play control)
+// and no dialog is up, and resume while the pause dialog is the one up. Over a result dialog
+// they do nothing; over the settings screen the back key is the screen's.
 void PlayerInput::back_key(bool pause_released) {
     if (SettingsScreen::any_open()) return;
     // Without the gameplay controller (a level page) the key is the page's to read.
@@ -271,7 +271,7 @@ void PlayerInput::back_key(bool pause_released) {
     if (result_dialog_up(*dialogs)) return;
     if (shown(dialogs->pausedPanel)) {
         if (game->State == GameStates::Paused) engine::runtime().call_op(*game, "OnTapResume");
-    } else if (shown(dialogs->PauseBtn)) {
+    } else if (shown(dialogs->PauseBtn) || game->waiting_for_play()) {
         engine::runtime().call_op(*game, "OnTapPause");
     }
 }

@@ -1,10 +1,10 @@
 // A person's first run, in the real window under a virtual display, with real X pointer and key
 // events (xdotool): consent, the title screen, the main menu, a new game, Play, the
 // instruction's OK, the level clock running, level 0 won, and the next level started from the
-// menu. The game runs frames of 1/30 s paced by the wall clock, and draws one in two in a small
-// window on the low preset: a person's pace where the machine keeps up, slower (never in bigger
-// steps) where a slow machine does not, so the test's hand is never outrun by a game that skips
-// ahead.
+// menu (with a pause by Escape at its Play control). The game runs frames of 1/30 s paced by the
+// wall clock, and draws one in two in a small window on the low preset: a person's pace where
+// the machine keeps up, slower (never in bigger steps) where a slow machine does not, so the
+// test's hand is never outrun by a game that skips ahead.
 //
 // Where to click and where to aim come from what the window shows: the game prints, every few
 // frames, the controls a click reaches with their rects, the texts on screen, and the enemies in
@@ -489,10 +489,21 @@ TEST_F(FirstRunWindow, ConsentTitleMenuNewGamePlayOkTheClockLevelZeroWonAndTheNe
     if (failures_ > 0) std::printf("level 0 was lost %d time(s) before it was won\n", failures_);
     EXPECT_TRUE(logged("log: Mission Successs"));
 
-    // Next, and the menu's continue starts level 1.
+    // Next, and the menu's continue leads to level 1. At its Play control Escape pauses, Escape
+    // again goes back to Play, and Play starts the level.
     click("Game_Play", "UI/Dialogs/Success/Next");
     click("Main_Menu", "Canvas/Main/Continue");
-    click("Game_Play", "UI/Play", 180.0);
+    ASSERT_TRUE(wait_for(
+        [](const Screen& s) { return s.scene == "Game_Play" && s.button("UI/Play").has_value(); },
+        180.0))
+        << last_screen_text();
+    xdotool({"key", "Escape"});
+    const auto paused = wait_for(
+        [](const Screen& s) { return s.button("UI/Dialogs/Paused/Resume").has_value(); }, 10.0);
+    ASSERT_TRUE(paused) << "Escape at Play pauses; " << last_screen_text();
+    EXPECT_FALSE(paused->button("UI/Play")) << "no Play under the pause dialog";
+    xdotool({"key", "Escape"});
+    click("Game_Play", "UI/Play", 10.0);
     const auto level1 = wait_for(
         [](const Screen& s) {
             const auto t = s.text("UI/MissionText");

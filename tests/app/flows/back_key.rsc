@@ -1,8 +1,21 @@
 # The back key in level 0 (Escape in the window, the device back key): it pauses the level in
-# play and resumes it, and over the time-up dialog it does nothing. The scope works in play, and
-# neither the scope nor the trigger works under a dialog.
+# play and at its Play control and resumes it, and over the time-up dialog it does nothing. The
+# scope works in play, and neither the scope nor the trigger works under a dialog.
 scene Game_Play
 run 6
+# At the Play control, once the intro has flown over, it pauses too, and resuming goes back to
+# the wait: Play again, the controls and the clock still waiting for it.
+expect active UI/Play == true
+back
+step
+expect active UI/Dialogs/Paused == true
+expect active UI/Play == false
+back
+step
+expect active UI/Dialogs/Paused == false
+expect active UI/Play == true
+expect active UI/Mobile/Pause == false
+expect get UI:RX19_Game_Controller.State == Start
 press UI/Play
 press UI/Instruction/Ok
 step 2

@@ -99,6 +99,48 @@ TEST_F(PlayerInputs, TheBackKeyPausesAndResumesPlayButNeverLeavesAResultDialog) 
     }
 }
 
+TEST_F(PlayerInputs, AtThePlayControlTheBackKeyPausesAndResumingGoesBackToTheWait) {
+    load(1);
+    obj("MainCamera/PauseBtn").set_active(false);  // as the game's scene has it until Play
+    end_intro();
+    engine::set_time_scale(0.0f);  // as the intro's end leaves it
+    make_object("Input").add_component<PlayerInput>();
+    step();
+    ASSERT_TRUE(active("UI/Play"));
+    const GameStates waiting = controller().State;
+
+    // Escape, and the pause dialog's own Resume: the same pause, and the same way back.
+    const std::function<void()> resumes[] = {[&] { tap(Key::Escape); },
+                                             [&] { controller().OnTapResume(); }};
+    for (const auto& resume : resumes) {
+        tap(Key::Escape);
+        EXPECT_TRUE(active("MainCamera/Paused"));
+        EXPECT_FALSE(active("UI/Play")) << "no Play under the dialog";
+        EXPECT_EQ(controller().State, GameStates::Paused);
+        resume();
+        step();
+        EXPECT_FALSE(active("MainCamera/Paused"));
+        EXPECT_TRUE(active("UI/Play"));
+        EXPECT_FALSE(active("MainCamera/PauseBtn")) << "the controls wait for Play";
+        EXPECT_FALSE(active("UI/GameControls"));
+        EXPECT_EQ(controller().State, waiting);
+        EXPECT_EQ(engine::time_scale(), 0.0f);
+        EXPECT_FALSE(controller().game_started());
+    }
+
+    // Play then starts the level as ever, and the key pauses it the usual way.
+    controller().StartGame();
+    step();
+    EXPECT_TRUE(active("MainCamera/PauseBtn"));
+    EXPECT_EQ(engine::time_scale(), 1.0f);
+    tap(Key::Escape);
+    tap(Key::Escape);
+    EXPECT_FALSE(active("MainCamera/Paused"));
+    EXPECT_FALSE(active("UI/Play"));
+    EXPECT_TRUE(active("MainCamera/PauseBtn"));
+    EXPECT_EQ(engine::time_scale(), 1.0f);
+}
+
 TEST_F(PlayerInputs, ZOrTheSecondaryButtonZoomsAsTheScopeToggleDoesButNotUnderADialog) {
     start();
     tap(Key::Z);
