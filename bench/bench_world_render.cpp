@@ -11,6 +11,8 @@
 // - BM_DrawCallsWithTrees: a level's ground and scenery at a share of its trees, medium preset:
 //   the draw calls a frame must not grow with the trees (instancing); the first frame, which
 //   places the scenery and uploads it, is the window's part of the level's load.
+// - BM_GrassAgainstNone: the grass near the eye at a level's start, frames with it and
+//   without it in turn: its share of a frame.
 //
 // Each run prints a summary of the ratios at the end.
 #include <SDL2/SDL.h>
@@ -471,6 +473,97 @@ BENCHMARK(BM_DrawCallsWithTrees)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
+// --- grass near the eye ------------------------------------------------------------------------
+
+struct GrassFigures {
+    double with_ms = 0, without_ms = 0;
+    long triangles = 0;
+};
+GrassFigures& grass_figures() {
+    static GrassFigures f;
+    return f;
+}
+
+// Level 6's meadow from where the hunter starts, medium preset: frames with the grass and
+// frames without it in turn from one renderer (only the grass setting changes between them),
+// so that the ratio is the grass pass's share of a frame on the same machine at the same time.
+void BM_GrassAgainstNone(benchmark::State& state) {
+    if (!Window::get()) {
+        state.SkipWithError("no OpenGL window (run under xvfb-run)");
+        return;
+    }
+    auto& rt = engine::runtime();
+    rt.reset_for_tests();
+    engine::Physics::install();
+    rt.set_content_dir(RIDGELINE_BENCH_CONTENT);
+    engine::Terrain::clear_cache();
+    const Vec3 at(600.0f, 0.0f, 40.0f);
+    engine::Object& ground = rt.create_object("Ground");
+    ground.set_active(false);
+    ground.set_position(at);
+    auto* terrain = ground.add_component<engine::Terrain>();
+    terrain->recipe = engine::load_terrain_recipe("level_6");
+    ground.set_active(true);
+    engine::Object& forest = rt.create_object("Forest");
+    forest.set_active(false);
+    forest.set_position(at);
+    forest.add_component<engine::Scatter>()->recipe = engine::load_scatter_recipe("level_6");
+    forest.set_active(true);
+    rt.create_object("Sky").add_component<engine::Sky>();
+    engine::Object& cam = rt.create_object("Camera");
+    cam.set_tag("MainCamera");
+    cam.add_component<engine::Camera>()->far_clip = 3000.0f;
+    const Vec3 feet = at + Vec3(0.0f, 0.0f, -40.0f);
+    cam.set_position(feet + Vec3(0.0f, terrain->height_at(feet) + 1.7f, 0.0f));
+    cam.set_euler_angles_world(Vec3(4.0f, 0.0f, 0.0f));
+
+    auto renderer = std::make_unique<frontend::Renderer>();  // the medium preset's settings
+    frontend::RenderSettings with = renderer->settings(), without = with;
+    without.grass_density = 0.0f;
+    const auto frame = [&](const frontend::RenderSettings& s) {
+        renderer->set_settings(s);
+        const auto t = Clock::now();
+        renderer->render(kWidth, kHeight);
+        glFinish();
+        return seconds_since(t);
+    };
+    for (int warm = 0; warm < 3; ++warm) frame(with), frame(without);  // grass made, uploaded
+    double with_s = 0.0, without_s = 0.0;
+    long frames = 0;
+    for (auto _ : state) {
+        // In turn, each first every other frame.
+        if (frames % 2 == 0) {
+            with_s += frame(with);
+            without_s += frame(without);
+        } else {
+            without_s += frame(without);
+            with_s += frame(with);
+        }
+        ++frames;
+    }
+    // The baselines do what their names say: grass drawn on one side, none on the other.
+    frame(without);
+    const long none = renderer->last_pass_triangles().grass;
+    frame(with);
+    const long blades = renderer->last_pass_triangles().grass;
+    if (none != 0 || blades == 0) {
+        state.SkipWithError(("grass triangles: " + std::to_string(blades) + " with, " +
+                             std::to_string(none) + " without")
+                                .c_str());
+        return;
+    }
+    const double n = static_cast<double>(std::max(frames, 1L));
+    GrassFigures& f = grass_figures();
+    f = {1000.0 * with_s / n, 1000.0 * without_s / n, blades};
+    state.counters["with_ms"] = f.with_ms;
+    state.counters["without_ms"] = f.without_ms;
+    state.counters["ratio"] = f.with_ms / f.without_ms;
+    state.counters["grass_triangles"] = static_cast<double>(blades);
+    renderer.reset();
+    rt.reset_for_tests();
+}
+BENCHMARK(BM_GrassAgainstNone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void print_summary() {
     const auto& f = figures();
     std::printf("\nsummary (%dx%d):\n", kWidth, kHeight);
@@ -505,6 +598,12 @@ void print_summary() {
             "  scenery x%.1f: %zu instances, %d draw calls, %ld triangles a frame, "
             "%.1f ms a frame, first frame (placing and upload) %.0f ms\n",
             tenths / 10.0, t.instances, t.draws, t.triangles, t.frame_ms, t.first_frame_ms);
+    if (const GrassFigures& g = grass_figures(); g.without_ms > 0)
+        std::printf(
+            "  grass at the start of level 6: %.2f ms a frame with it (%ld blade triangles), "
+            "%.2f ms without: %.2fx, the grass %.2f ms\n",
+            g.with_ms, g.triangles, g.without_ms, g.with_ms / g.without_ms,
+            g.with_ms - g.without_ms);
 }
 
 }  // namespace

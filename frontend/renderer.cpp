@@ -255,7 +255,29 @@ void upload_terrain_buffers(GLuint& vao, GLuint& vbo, GLuint& ebo,
     glBindVertexArray(0);
 }
 
-/// Roads and passes in red, river and lake beds in green, one texel per ground sample.
+/// Where p lies across a polyline: its offset from the nearest segment's line, positive on the
+/// left going along it (so that it runs on, straight, past the line's ends).
+float offset_across(Vec2 p, const std::vector<Vec2>& line) {
+    float best = 1e30f, across = 0.0f;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const Vec2 a = line[i], ab = line[i + 1] - a;
+        const float len2 = glm::dot(ab, ab);
+        if (len2 <= 0.0f) continue;
+        const float t = std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f);
+        const float d = glm::length(p - (a + ab * t));
+        if (d < best) {
+            best = d;
+            across = (ab.x * (p.y - a.y) - ab.y * (p.x - a.x)) / std::sqrt(len2);
+        }
+    }
+    return across;
+}
+
+/// Roads and passes in red, river and lake beds in green, one texel per ground sample. Over
+/// roads, blue is the offset from the road's centre line (0.5 on it, 1/16 a metre; an offset
+/// runs straight across a texel, so it reads true between texels where a distance would not),
+/// and alpha what the road wears: 0 for a footpath, 0.5 for wheel tracks, 1 for wheel tracks
+/// with grass between them on the narrower roads.
 std::vector<std::uint8_t> surface_mask(const engine::Terrain& t) {
     const engine::HeightField& g = t.ground();
     std::vector<std::uint8_t> px(static_cast<std::size_t>(g.width()) * g.depth() * 4, 0);
@@ -268,8 +290,9 @@ std::vector<std::uint8_t> surface_mask(const engine::Terrain& t) {
         const float edge = road ? 1.5f : f.bank * 0.4f;
         Vec2 lo(1e30f), hi(-1e30f);
         for (Vec2 p : f.points) lo = glm::min(lo, p), hi = glm::max(hi, p);
-        lo -= Vec2(half + edge);
-        hi += Vec2(half + edge);
+        // One cell more: a texel next to the road's edge reads its offset too.
+        lo -= Vec2(half + edge + g.cell());
+        hi += Vec2(half + edge + g.cell());
         const int i0 = std::max(0, static_cast<int>((lo.x - g.origin().x) / g.cell()));
         const int i1 =
             std::min(g.width() - 1, static_cast<int>((hi.x - g.origin().x) / g.cell()) + 1);
@@ -282,9 +305,18 @@ std::vector<std::uint8_t> surface_mask(const engine::Terrain& t) {
                     g.origin() + Vec2(static_cast<float>(i), static_cast<float>(j)) * g.cell();
                 const float d = engine::distance_to_line(p, f.points).first;
                 const float w = 1.0f - glm::smoothstep(half, half + edge, d);
-                auto& texel =
-                    px[(static_cast<std::size_t>(j) * g.width() + i) * 4 + (road ? 0 : 1)];
-                texel = std::max(texel, static_cast<std::uint8_t>(w * 255.0f));
+                std::uint8_t* texel = &px[(static_cast<std::size_t>(j) * g.width() + i) * 4];
+                const auto value = static_cast<std::uint8_t>(w * 255.0f);
+                // The road most on this texel lays its tracks (where none is, the nearest
+                // road's, so that no texel beside a road reads as its centre line).
+                if (road && (value > texel[0] || (value == 0 && texel[0] == 0))) {
+                    const float across =
+                        std::clamp(0.5f + offset_across(p, f.points) / 16.0f, 0.0f, 1.0f);
+                    texel[2] = static_cast<std::uint8_t>(std::lround(across * 255.0f));
+                    texel[3] = f.kind == K::Pass ? 0 : f.width <= 5.0f ? 255 : 128;
+                }
+                std::uint8_t& mine = texel[road ? 0 : 1];
+                mine = std::max(mine, value);
             }
     }
     return px;

@@ -261,6 +261,12 @@ uniform sampler2D u_mask;
 uniform vec4 u_mask_rect;   // x, z of the mask's first texel centre; 1 / size in metres
 uniform float u_fine_reach; // metres within which the finest detail is drawn
 out vec4 o_color;
+// A random number in 0..1 for the unit cell of the plane that p lies in.
+float cell_random(vec2 p) {
+    vec3 q = fract(vec3(floor(p).xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
 void main() {
     vec3 n = normalize(v_normal);
     vec4 mid = texture(u_noise, v_world.xz / 7.0);
@@ -277,15 +283,32 @@ void main() {
     vec3 base = mix(grass, meadow, w.x);
     base = mix(base, dirt, w.y);
     base = mix(base, rock, w.z);
-    base = mix(base, mix(vec3(0.42, 0.36, 0.27), vec3(0.5, 0.44, 0.34), mid.a), mask.r);
+    float dist = length(v_world - u_eye);
+    vec3 road = mix(vec3(0.42, 0.36, 0.27), vec3(0.5, 0.44, 0.34), mid.a);
+#ifdef FINE
+    // Small-scale detail so that the ground holds up through the scope; on roads, gravel: two
+    // grids of 7 and 5 cm cells turned against each other, each cell a pebble of its own shade
+    // (worked out here, unfiltered, so that a grazing view keeps it where a texture blurs).
+    float fine = texture(u_noise, v_world.xz * 0.55).a;
+    float near = max(1.0 - dist / u_fine_reach, 0.0);
+    vec2 g = v_world.xz * 14.0;
+    float stone = max(cell_random(g), cell_random(mat2(0.8, -0.6, 0.6, 0.8) * g * 1.4 + 17.0));
+    road *= 1.0 + (0.32 * smoothstep(0.6, 0.98, stone) - 0.1) * near;
+#endif
+    // Two wheel tracks 1.6 m apart, packed dark and bare, with grass in patches between them
+    // where the road is narrow enough to be a track; the mask gives the offset across the road.
+    float across = abs(mask.b - 0.5) * 16.0;
+    float rut = (1.0 - smoothstep(0.12, 0.3, abs(across - 0.8))) * smoothstep(0.2, 0.4, mask.a);
+    float crown = (1.0 - smoothstep(0.25, 0.45, across)) * smoothstep(0.7, 0.9, mask.a) *
+                  (0.45 + 0.55 * smoothstep(0.3, 0.7, mid.g));
+    road = mix(road, vec3(0.26, 0.21, 0.16), 0.85 * rut);
+    road = mix(road, mix(grass, dirt, 0.3), crown);
+    base = mix(base, road, mask.r);
     base = mix(base, vec3(0.2, 0.19, 0.15), mask.g);
     base = mix(base, vec3(0.9, 0.92, 0.95), w.w);
     float detail = 0.78 + 0.3 * mid.a;
-    float dist = length(v_world - u_eye);
 #ifdef FINE
-    // Small-scale detail so that the ground holds up through the scope.
-    float fine = texture(u_noise, v_world.xz * 0.55).a;
-    detail += 0.16 * (fine - 0.5) * max(1.0 - dist / u_fine_reach, 0.0);
+    detail += 0.16 * (fine - 0.5) * near;
 #endif
 #ifdef SHADOWS
     float lit = shadow_from(v_shadow[0], v_shadow[1], v_shadow[2], dist);

@@ -339,7 +339,12 @@ void KTOne_ObjectiveHandler::SwitchPlayerPosition(engine::ObjectRef Position) {
 void KTOne_ObjectiveHandler::Player_RotY() {
     auto& mh = need<RX19_Mission_Handler>(object());
     auto& cam = need<kit::ThirdPersonCamera>(*mh.MCamera);
-    cam.set_yaw(objective_at(Progress).PositionRef->local_euler_angles().y);
+    const engine::Vec3 heading = objective_at(Progress).PositionRef->local_euler_angles();
+    cam.set_yaw(heading.y);
+    // The place's tilt is the view's too, so that the level starts looking at the ground its
+    // first targets stand on (up a slope or down from a stand), not into the hillside before it.
+    // The angles come back in [0, 360): a tilt up reads as 350 and so on.
+    cam.set_pitch(heading.x > 180.0f ? heading.x - 360.0f : heading.x);
 }
 
 void KTOne_ObjectiveHandler::Pauseenemies() {

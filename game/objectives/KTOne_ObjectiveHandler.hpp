@@ -55,7 +55,8 @@ class KTOne_ObjectiveHandler : public engine::Component {
     /// Starts the objective mechanics of the level (first objective spawned); a repeat call
     /// does nothing.
     void InitObjeiveMech();
-    /// Turns the third-person camera's heading to the current objective's PositionRef yaw.
+    /// Turns the third-person camera to the current objective's PositionRef: its yaw is the
+    /// heading and its pitch (local Euler x, positive down) the tilt of the view.
     void Player_RotY();
     /// Completes the current objective, whatever its kind.
     void Progressed();

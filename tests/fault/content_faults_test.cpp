@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/core/errors.hpp"
 #include "engine/core/runtime.hpp"
@@ -23,7 +24,7 @@ class ContentFaults : public testing_support::RuntimeFixture {
     void SetUp() override {
         RuntimeFixture::SetUp();
         dir_ = fs::temp_directory_path() /
-               ("ridgeline-content-" +
+               ("ridgeline-content-" + std::to_string(::getpid()) + "-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "scenes");

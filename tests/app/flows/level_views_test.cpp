@@ -2,9 +2,11 @@
 // begins at its own first viewpoint over the level's scenery and ground, which are there from
 // the level's choice on; the HUD and the fire controls wait for Play; and from the start view
 // the first targets are in sight and in the line of fire (nothing of the scenery, such as level
-// 0's stand or level 2's fence, stands in the way).
+// 0's stand or level 2's fence, stands in the way); the first look through the scope finds them
+// and not the slope in front.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/runtime.hpp"
@@ -184,6 +186,46 @@ TEST_P(LevelViews, FromTheStartViewTheFirstTargetsAreInSightAndInTheLineOfFire) 
             << "the shot at " << target->path() << " meets " << first->path();
     }
     EXPECT_GT(targets, 0);
+}
+
+TEST_P(LevelViews, TheScopeAtTheStartLooksAtTheFirstTargetsAndNotIntoTheGround) {
+    const int level = GetParam();
+    load(level);
+    wait_for_play();
+    press_play();
+    // The player's first look through the scope, untouched: the view the level starts with.
+    ASSERT_TRUE(obj("UI/Mobile/Controls/Zoom").require_component<engine::Button>().click());
+    for (int i = 0; i < 90; ++i) step();  // the field of view eases in
+    auto& cam = obj("PlayerCam").require_component<kit::ThirdPersonCamera>();
+    ASSERT_TRUE(cam.ISSZooom);
+    auto& view = obj("PlayerCam").require_component<engine::Camera>();
+    const float aspect = 16.0f / 9.0f;
+    engine::Vec3 sum{0.0f};
+    int targets = 0;
+    for (const AssociatedObject& a : first_objective().AsociatedObjects) {
+        engine::Object* target = a.Template ? a.Instanced.get() : a.AObject.get();
+        if (!target || !target->active_in_hierarchy()) continue;
+        auto* collider = target->get_component<engine::Collider>();
+        sum += target->transform_point(collider ? collider->center : engine::Vec3{0.0f});
+        ++targets;
+    }
+    ASSERT_GT(targets, 0);
+    const engine::Vec3 area = sum / static_cast<float>(targets);
+    // The targets' area in the middle of the scope's circle (as tall as the screen).
+    const engine::Vec3 v = view.world_to_viewport_point(area, aspect);
+    ASSERT_GT(v.z, 0.0f) << "the targets are behind the scope";
+    const float off = std::hypot((v.x - 0.5f) * aspect, v.y - 0.5f);
+    EXPECT_LT(off, 0.25f) << "the targets' area is at " << v.x << ", " << v.y << " of the view";
+    // The sight line runs out to them: along the crosshair, nothing (a slope, a bank) comes
+    // up within three quarters of the way.
+    auto [origin, dir] = view.viewport_point_to_ray({0.5f, 0.5f}, aspect);
+    const float way = glm::length(area - origin);
+    const auto hit = engine::Physics::raycast_ignoring(obj("Player"), origin, dir, way);
+    if (hit) {
+        EXPECT_GT(hit->distance, 0.75f * way)
+            << "the scope looks into " << hit->object->path() << " at " << hit->distance
+            << " m; the targets are " << way << " m away";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, LevelViews, ::testing::Range(0, kLevels),

@@ -352,19 +352,21 @@ TEST_F(Handler, RescueWithoutAnEarlierSecureGivesBackWeaponZero) {
     EXPECT_FALSE(animator().get_bool("Carry"));
 }
 
-TEST_F(Handler, SwitchPlayerMovesThePlayerAndPlayerRotYTurnsTheCamera) {
+TEST_F(Handler, SwitchPlayerMovesThePlayerAndPlayerRotYTurnsAndTiltsTheCamera) {
     load({{{"Secure", 0, 0, true, true}, {"Secure", 0, 0, true, true}}});
     auto& h = handler();
     h.InitObjeiveMech();
     EXPECT_EQ(obj("Player").position(), obj("Markers/" + position_ref(0, 0)).position());
     h.Player_RotY();
     auto& cam = *obj("MainCamera").get_component<kit::ThirdPersonCamera>();
-    EXPECT_NEAR(cam.yaw, 30.0f, 1e-3f);  // the first objective's PositionRef yaw
+    EXPECT_NEAR(cam.yaw, 30.0f, 1e-3f);    // the first objective's PositionRef yaw
+    EXPECT_NEAR(cam.pitch, -8.0f, 1e-3f);  // and its tilt, up toward a slope
     h.Progressed();
     finish_fade();
     EXPECT_EQ(obj("Player").position(), obj("Markers/" + position_ref(0, 1)).position());
     h.Player_RotY();
     EXPECT_NEAR(cam.yaw, 40.0f, 1e-3f);
+    EXPECT_NEAR(cam.pitch, 5.0f, 1e-3f);
 }
 
 TEST_F(Handler, PauseAndResumeEnemiesTouchOnlyRemovableSceneEnemiesOfAKillObjective) {

@@ -67,8 +67,8 @@ inline std::string objective_scene(const std::vector<LevelDef>& levels, std::vec
                    std::string(s.switch_player ? "true" : "false") + "\n";
             all += "                  PositionRef: Markers/" + position_ref(li, oi) + "\n";
             markers += "      - name: " + position_ref(li, oi) + "\n        position: [" +
-                       std::to_string(100 * l + 10 * o) + ", 0, 7]\n        rotation: [0, " +
-                       std::to_string(30 + 10 * o) + ", 0]\n";
+                       std::to_string(100 * l + 10 * o) + ", 0, 7]\n        rotation: [" +
+                       (o == 0 ? "-8" : "5") + ", " + std::to_string(30 + 10 * o) + ", 0]\n";
             all += "                  AsociatedObjects:\n";
             if (s.enemies == 0 && s.props == 0) all.replace(all.size() - 1, 1, " []\n");
             for (int e = 0; e < s.enemies; ++e) {
