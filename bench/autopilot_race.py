@@ -6,11 +6,13 @@
 Each run plays all fifteen levels headless with one build and then the other (the order
 alternating from run to run), so that a busy machine slows both alike; the table shows the
 fastest and the median seconds of each build, the ratio of the medians, and the load average
-before and after. The autopilot's table (results, times left, shots, kills, bullet camera
+before and after; and the processor seconds the game used (user and system), which a busy
+machine disturbs less than the seconds on the clock. The autopilot's table (results, times left, shots, kills, bullet camera
 flights) must be the same for both builds on every difficulty, or the script fails.
 """
 import argparse
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -21,16 +23,19 @@ import time
 def play(build, difficulty, seed):
     game = os.path.join(build, "app", "ridgeline")
     with tempfile.TemporaryDirectory() as data:
+        used = resource.getrusage(resource.RUSAGE_CHILDREN)
         t0 = time.monotonic()
         r = subprocess.run([game, "--headless", "--autoplay", "--difficulty", difficulty,
                             "--seed", str(seed), "--data-dir", data],
                            capture_output=True, text=True)
         seconds = time.monotonic() - t0
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu = (after.ru_utime - used.ru_utime) + (after.ru_stime - used.ru_stime)
     table = [line for line in r.stdout.splitlines() if line.startswith("autoplay:")]
     if r.returncode != 0:
         sys.exit(f"{game} on {difficulty}: the autopilot did not win every level:\n" +
                  "\n".join(table[-20:]))
-    return seconds, table
+    return seconds, cpu, table
 
 
 def main():
@@ -45,13 +50,15 @@ def main():
     builds = (a.base, a.new)
     load_before = os.getloadavg()
     times = {(b, d): [] for b in builds for d in difficulties}
+    cpus = {(b, d): [] for b in builds for d in difficulties}
     for run in range(a.runs):
         for d in difficulties:
             order = builds if run % 2 == 0 else builds[::-1]
             tables = {}
             for b in order:
-                seconds, tables[b] = play(b, d, a.seed)
+                seconds, cpu, tables[b] = play(b, d, a.seed)
                 times[(b, d)].append(seconds)
+                cpus[(b, d)].append(cpu)
             if tables[a.base] != tables[a.new]:
                 sys.exit(f"{d}: the builds play differently:\n  " + "\n  ".join(
                     f"{x}  |  {y}" for x, y in zip(tables[a.base], tables[a.new]) if x != y))
@@ -66,6 +73,10 @@ def main():
               f" | {a.new}: fastest {min(new):.2f} s, median {statistics.median(new):.2f} s"
               f" | new / base {statistics.median(new) / statistics.median(base):.2f}"
               f" | tables identical")
+        base_cpu, new_cpu = cpus[(a.base, d)], cpus[(a.new, d)]
+        print(f"{'':<7} processor seconds, median: {statistics.median(base_cpu):.2f} | "
+              f"{statistics.median(new_cpu):.2f} | new / base "
+              f"{statistics.median(new_cpu) / statistics.median(base_cpu):.2f}")
 
 
 if __name__ == "__main__":

@@ -197,30 +197,63 @@ constexpr std::uint32_t kFormat = 1;
 constexpr char kParsed = 'D';
 constexpr char kChecked = 'C';
 constexpr char kMade = 'M';
-// Build folders kept side by side (a release and a sanitizer build, say), and entries per folder.
-constexpr size_t kBuildsKept = 4;
-constexpr size_t kEntriesKept = 1024;
-
-/// Removes the oldest entries of dir beyond keep (best effort: another process may be at it).
-void prune(const fs::path& dir, size_t keep, const fs::path& spare = {}) {
+/// The size of a file, or of everything in a folder.
+std::uintmax_t bytes_in(const fs::path& p) {
     std::error_code ec;
-    std::vector<std::pair<fs::file_time_type, fs::path>> found;
+    if (!fs::is_directory(p, ec)) {
+        const auto n = fs::file_size(p, ec);
+        return ec ? 0 : n;
+    }
+    std::uintmax_t total = 0;
+    for (auto it = fs::recursive_directory_iterator(p, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code e2;
+        if (it->is_regular_file(e2)) {
+            const auto n = it->file_size(e2);
+            if (!e2) total += n;
+        }
+    }
+    return total;
+}
+
+/// Removes the oldest entries of dir beyond keep of them, or beyond bytes together with spare
+/// (kept whatever its size, and not counted among the keep: the folder of this build, the
+/// record of the pass just made). Best effort: another process may be at it.
+void prune(const fs::path& dir, size_t keep, std::uintmax_t bytes, const fs::path& spare = {}) {
+    std::error_code ec;
+    struct Found {
+        fs::file_time_type time;
+        fs::path path;
+    };
+    std::vector<Found> found;
     for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         if (it->path() == spare) continue;
         std::error_code e2;
         const auto t = fs::last_write_time(it->path(), e2);
-        if (!e2) found.emplace_back(t, it->path());
+        if (!e2) found.push_back(Found{t, it->path()});
     }
-    if (found.size() <= keep) return;
-    std::sort(found.begin(), found.end());
-    for (size_t i = 0; i + keep < found.size(); ++i) fs::remove_all(found[i].second, ec);
+    // Newest first.
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.time > b.time; });
+    std::uintmax_t total = spare.empty() ? 0 : bytes_in(spare);
+    size_t kept = 0;
+    for (const Found& f : found) {
+        const std::uintmax_t size = bytes_in(f.path);
+        if (kept < keep && total + size <= bytes) {
+            ++kept;
+            total += size;
+        } else {
+            fs::remove_all(f.path, ec);
+        }
+    }
 }
 
 }  // namespace
 
-ContentCache::ContentCache(std::string dir, std::string build_key)
+ContentCache::ContentCache(std::string dir, std::string build_key, Limits limits)
     : build_key_(std::move(build_key)),
+      limits_(limits),
       folder_(dir + "/" + hex_of(digest_of(build_key_)).substr(0, 16)) {}
 
 std::optional<std::string> ContentCache::read_entry(const std::string& name, char kind) const {
@@ -284,9 +317,9 @@ bool ContentCache::passed(const Digest& set) const {
 void ContentCache::mark_passed(const Digest& set) const {
     write_entry(hex_of(set) + ".checked", kChecked,
                 std::string_view(reinterpret_cast<const char*>(set.data()), set.size()));
-    // Keep the folder small: old content sets' entries, and other builds' folders, go.
-    prune(folder_, kEntriesKept);
-    prune(fs::path(folder_).parent_path(), kBuildsKept, folder_);
+    // Keep the cache small: old content sets' entries, and other builds' folders, go.
+    prune(folder_, limits_.entries, limits_.build_bytes, folder_ + "/" + hex_of(set) + ".checked");
+    prune(fs::path(folder_).parent_path(), limits_.other_builds, limits_.all_bytes, folder_);
 }
 
 std::optional<std::string> ContentCache::load_made(const Digest& key) const {

@@ -46,10 +46,23 @@ class DigestBuilder {
 std::string encode_data(const Data& d);
 std::optional<Data> decode_data(std::string_view bytes, const std::string& file);
 
+/// How much is kept. Once a content set has passed, the oldest entries of this build beyond
+/// entries or build_bytes go, then the oldest other builds' folders beyond other_builds, or
+/// beyond all_bytes with this build's folder (a level's collision trees and ground come to
+/// some 80 MB a build, and every build of the game is another build).
+struct ContentCacheLimits {
+    size_t entries = 1024;
+    std::uintmax_t build_bytes = 256u << 20;
+    size_t other_builds = 3;
+    std::uintmax_t all_bytes = 320u << 20;
+};
+
 class ContentCache {
   public:
+    using Limits = ContentCacheLimits;
+
     /// A cache in dir for the build named by build_key (the folder is made when first written).
-    ContentCache(std::string dir, std::string build_key);
+    ContentCache(std::string dir, std::string build_key, Limits limits = Limits());
 
     /// The parsed form of the file labelled file with that name-and-bytes digest, when an
     /// intact entry exists.
@@ -73,6 +86,7 @@ class ContentCache {
     void write_entry(const std::string& name, char kind, std::string_view payload) const;
 
     std::string build_key_;
+    Limits limits_;
     std::string folder_;
 };
 

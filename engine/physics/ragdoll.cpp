@@ -106,6 +106,8 @@ void RagdollRig::pose_bones() {
     awake_ = true;
     settled_ = false;
     limp_for_ = still_for_ = 0.0f;
+    rest_from_.clear();
+    smoothed_.clear();
     const std::vector<Mat4> model = posed_bones(*r, pose_input_of(object(), role));
     for (std::size_t k = 0; k < bones_.size(); ++k) {
         Object* o = bones_[k].get();
@@ -156,23 +158,44 @@ bool RagdollRig::limp() const {
 void RagdollRig::on_fixed_update() {
     if (!awake_) return;
     bool dynamic = false;
-    float fastest = 0.0f;
     for (const ObjectRef& bone : bones_)
         if (Object* o = bone.get())
             if (auto* body = o->get_component<Rigidbody>();
                 body && body->enabled() && !body->is_kinematic) {
                 dynamic = true;
-                fastest = std::max(fastest, glm::length(body->velocity()));
+                break;
             }
     if (!dynamic) return;
     if (settled_) {
         // Limp again (the death reaction ran once more): it settles anew.
         settled_ = false;
         limp_for_ = still_for_ = 0.0f;
+        rest_from_.clear();
+        smoothed_.clear();
     }
     const float dt = delta_time();
     limp_for_ += dt;
-    still_for_ = fastest < rest_speed ? still_for_ + dt : 0.0f;
+    // At rest is going nowhere: every bone, its trembling smoothed away, stays within
+    // rest_speed * rest_seconds of where it was when the still time began. A limb shaking in
+    // place on the ground (fast, but back and forth) is at rest; a body sliding down a slope, or
+    // an arm swinging down, at rest_speed or more is not.
+    constexpr float kSmoothSeconds = 0.1f;
+    const float follow = dt / (kSmoothSeconds + dt);
+    const bool fresh = smoothed_.size() != bones_.size();
+    if (fresh) smoothed_.assign(bones_.size(), Vec3(0.0f));
+    for (std::size_t k = 0; k < bones_.size(); ++k)
+        if (const Object* o = bones_[k].get())
+            smoothed_[k] = fresh ? o->position() : glm::mix(smoothed_[k], o->position(), follow);
+    const float reach = rest_speed * rest_seconds;
+    bool still = !fresh && rest_from_.size() == bones_.size();
+    for (std::size_t k = 0; still && k < bones_.size(); ++k)
+        still = glm::length(smoothed_[k] - rest_from_[k]) <= reach;
+    if (still) {
+        still_for_ += dt;
+    } else {
+        still_for_ = 0.0f;
+        rest_from_ = smoothed_;
+    }
     // A body takes a moment to start falling; it is not at rest before it has.
     constexpr float kLeastSeconds = 1.0f;
     if ((limp_for_ >= kLeastSeconds && still_for_ >= rest_seconds) || limp_for_ >= max_seconds)

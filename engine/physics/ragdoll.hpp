@@ -12,8 +12,9 @@
 // the moment and into the world (still kinematic); turning them limp (dynamic, solid) is the
 // caller's: the game's ragdoll switch does it, after pose_bones() and before push().
 //
-// Once limp, the rig watches the bodies: when every bone has come to rest (or after
-// max_seconds), the bones are kept where they lie and leave the physics again (a corpse).
+// Once limp, the rig watches the bodies: when every bone has come to rest, staying near one
+// place for rest_seconds (or after max_seconds), the bones are kept where they lie and leave
+// the physics again (a corpse).
 #include <string>
 #include <vector>
 
@@ -32,9 +33,9 @@ class RagdollRig : public Component {
     std::string role;               // the rig's role, for the pose the bones start from
     float mass = 70.0f;             // the whole body, kilograms
     int layer = 2;                  // the bones' layer
-    float rest_speed = 0.12f;       // metres per second below which a bone counts as at rest
+    float rest_speed = 0.12f;       // metres per second, on average, below which a bone is at rest
     float rest_seconds = 0.6f;      // how long every bone must be at rest to settle
-    float max_seconds = 8.0f;       // seconds of scaled time after which a limp body settles anyway
+    float max_seconds = 4.0f;       // seconds of scaled time after which a limp body settles anyway
 
     /// The bones' objects, in the skeleton's order (bones without a body left out).
     const std::vector<ObjectRef>& bones() const { return bones_; }
@@ -72,8 +73,10 @@ class RagdollRig : public Component {
     std::vector<int> indices_;
     bool awake_ = false;  // the bones' bodies are in the world
     bool settled_ = false;
-    float limp_for_ = 0.0f;   // scaled seconds since the bones went limp
-    float still_for_ = 0.0f;  // scaled seconds every bone has been at rest
+    float limp_for_ = 0.0f;        // scaled seconds since the bones went limp
+    float still_for_ = 0.0f;       // scaled seconds every bone has been at rest
+    std::vector<Vec3> smoothed_;   // where each bone is, its trembling smoothed away
+    std::vector<Vec3> rest_from_;  // where each bone was (smoothed) when the still time began
 };
 
 }  // namespace engine

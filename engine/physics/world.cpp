@@ -565,6 +565,16 @@ ShapeData PhysicsWorld::build_shape(const Collider& c, bool hull) const {
                 static_cast<int>(d.indices.size() / 3), d.indices.data(),
                 static_cast<int>(3 * sizeof(int)), nv, d.vertices.data(),
                 static_cast<int>(3 * sizeof(btScalar)));
+            // The bounds of the triangles' corners, handed to Bullet, which would otherwise find
+            // them by walking every triangle six times (the same corners: the same bounds).
+            btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+            for (const int i : d.indices) {
+                const btScalar* p = &d.vertices[3 * static_cast<size_t>(i)];
+                const btVector3 v(p[0], p[1], p[2]);
+                lo.setMin(v);
+                hi.setMax(v);
+            }
+            d.mesh->setPremadeAabb(lo, hi);
             d.shape = physics_detail::make_triangle_tree(d);
             break;
         }

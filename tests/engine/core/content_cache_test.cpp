@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -140,6 +141,68 @@ TEST_F(ContentCacheTest, AContentSetThatPassedIsNotCheckedAgainUnderTheSameBuild
     const auto before = rt().structure_version();
     rt().validate_content();
     EXPECT_NE(rt().structure_version(), before);
+}
+
+TEST_F(ContentCacheTest, ThePassOfAContentSetLeavesTheCacheWithinItsBounds) {
+    // Four other builds' folders of 1000 bytes and five made entries of this build, older to
+    // newer; a content set passing prunes the oldest beyond the counts and bytes kept. This
+    // build's folder stays whatever its size, and so does the record of the pass.
+    using Limits = engine::ContentCache::Limits;
+    const auto now = fs::file_time_type::clock::now();
+    const auto fill = [&](const engine::ContentCache& c) {
+        fs::remove_all(cache());
+        for (int i = 0; i < 4; ++i) {
+            const fs::path other = cache() / ("other" + std::to_string(i));
+            fs::create_directories(other);
+            std::ofstream(other / "entry") << std::string(1000, 'x');
+            fs::last_write_time(other, now - std::chrono::hours(10 - i));
+        }
+        for (int i = 0; i < 5; ++i) {
+            engine::Digest key{};
+            key[0] = static_cast<std::uint8_t>(i);
+            c.store_made(key, std::string(400, static_cast<char>('a' + i)));
+            fs::last_write_time(fs::path(c.folder()) / (engine::hex_of(key) + ".made"),
+                                now - std::chrono::hours(5 - i));
+        }
+    };
+    std::uintmax_t made_size = 0;
+    {
+        const engine::ContentCache probe(cache().string(), "this build");
+        fill(probe);
+        made_size = fs::file_size(fs::directory_iterator(probe.folder())->path());
+    }
+    const std::uintmax_t lots = 1u << 30;
+    struct Case {
+        const char* what;
+        Limits limits;
+        std::vector<char> made;  // the payloads' letters left, oldest first
+        std::vector<int> others;
+    };
+    const Case cases[] = {
+        {"by count", Limits{2, lots, 2, lots}, {'d', 'e'}, {2, 3}},
+        {"by bytes", Limits{100, made_size * 5 / 2, 100, 3 * made_size + 1500}, {'d', 'e'}, {3}},
+        {"nothing else fits", Limits{100, 1, 100, 1}, {}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const engine::ContentCache c(cache().string(), "this build", k.limits);
+        fill(c);
+        engine::Digest set{};
+        set.fill(7);
+        c.mark_passed(set);
+        EXPECT_TRUE(c.passed(set));
+        std::vector<char> made;
+        for (char letter = 'a'; letter <= 'e'; ++letter) {
+            engine::Digest key{};
+            key[0] = static_cast<std::uint8_t>(letter - 'a');
+            if (const auto bytes = c.load_made(key)) made.push_back((*bytes)[0]);
+        }
+        EXPECT_EQ(made, k.made);
+        std::vector<int> others;
+        for (int i = 0; i < 4; ++i)
+            if (fs::exists(cache() / ("other" + std::to_string(i)))) others.push_back(i);
+        EXPECT_EQ(others, k.others);
+    }
 }
 
 TEST_F(ContentCacheTest, AChangedFileIsCheckedAgainAndItsFaultReported) {

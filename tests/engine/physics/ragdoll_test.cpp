@@ -192,6 +192,44 @@ TEST_F(RagdollTest, ALimpBodyFallsHeldTogetherSettlesOnTheGroundAndIsKeptAsItLie
     EXPECT_EQ(centroid(rig), lying);
 }
 
+TEST_F(RagdollTest, ABodyTremblingInPlaceSettlesAndOneSlidingAwayDoesNot) {
+    // A limb that shakes on the ground (fast, back and forth) is at rest; a body still going
+    // somewhere, slowly, is not, and lies in the physics until max_seconds.
+    struct Case {
+        const char* what;
+        bool trembles;  // else the whole body slides
+        bool settles_early;
+    };
+    for (const Case c : {Case{"trembling limb", true, true}, Case{"sliding body", false, false}}) {
+        SCOPED_TRACE(c.what);
+        rt().reset_for_tests();
+        engine::Physics::reset();
+        engine::Physics::install();
+        ground();
+        engine::RagdollRig& rig = body("deer");
+        rig.max_seconds = 6.0f;
+        go_limp(rig);
+        physics_steps(75);  // down on the ground
+        int steps = 0;
+        for (; !rig.settled() && steps < 600; ++steps) {
+            const float sign = steps % 2 ? 1.0f : -1.0f;
+            if (c.trembles)
+                rig.bones().back()->get_component<Rigidbody>()->set_velocity(
+                    Vec3(sign * 1.5f, 0, 0));
+            else
+                for (const engine::ObjectRef& b : rig.bones())
+                    b->get_component<Rigidbody>()->set_velocity(Vec3(0.3f, 0, 0));
+            physics_steps(1);
+        }
+        ASSERT_TRUE(rig.settled());
+        const float limp_seconds = 1.5f + static_cast<float>(steps) * kStep;
+        if (c.settles_early)
+            EXPECT_LT(limp_seconds, 4.5f) << "settled only at max_seconds";
+        else
+            EXPECT_GE(limp_seconds, rig.max_seconds - 0.05f);
+    }
+}
+
 TEST_F(RagdollTest, APushThrowsTheBodyTheWayTheShotFlewTheSameEveryTime) {
     auto fall = [&](Vec3 impulse) {
         rt().reset_for_tests();
