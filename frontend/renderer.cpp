@@ -29,6 +29,7 @@
 #include "frontend/render/gl_util.hpp"
 #include "frontend/render/grass.hpp"
 #include "frontend/render/impostors.hpp"
+#include "frontend/render/scene_resolution.hpp"
 #include "frontend/render/shaders.hpp"
 #include "frontend/render/shadow_casters.hpp"
 #include "frontend/render/skinning.hpp"
@@ -573,6 +574,7 @@ constexpr int kCascades = 3;
 
 struct Renderer::Impl {
     RenderSettings settings;
+    float scene_scale = 1.0f;  // this frame's share of the window's resolution
     GLuint mesh_program = 0, water_program = 0, sky_program = 0;
     // The ground's programs by what they add: [shadows][fine detail].
     GLuint terrain_programs[2][2] = {};
@@ -1367,8 +1369,7 @@ struct Renderer::Impl {
         // The ground's levels of detail stray from the finest by at most this many of the
         // window's pixels (the picture may be drawn smaller and scaled up).
         constexpr float kTerrainPixels = 1.0f;
-        const float window_h =
-            static_cast<float>(h) / std::clamp(settings.render_scale, 0.25f, 1.0f);
+        const float window_h = static_cast<float>(h) / scene_scale;
         terrain_error_per_metre =
             kTerrainPixels * 2.0f * std::tan(glm::radians(cam.fov) * 0.5f) / window_h;
 
@@ -1585,8 +1586,13 @@ void Renderer::render(int width, int height) {
     r.collect_times();
     width = std::max(width, 1);
     height = std::max(height, 1);
-    // The scene's own resolution: a share of the window's.
-    const float scale = std::clamp(r.settings.render_scale, 0.25f, 1.0f);
+    // The scene's own resolution: a share of the window's, all of it through the scope.
+    const std::vector<CameraPass> passes = camera_passes();
+    const auto seen =
+        std::find_if(passes.begin(), passes.end(), [](const CameraPass& p) { return p.sky; });
+    const float scale =
+        scene_resolution(r.settings.render_scale, seen != passes.end() ? seen->camera->fov : 60.0f);
+    r.scene_scale = scale;
     const int scene_w = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int scene_h = std::max(1, static_cast<int>(std::lround(height * scale)));
     const bool scaled = scene_w != width || scene_h != height;
@@ -1602,7 +1608,7 @@ void Renderer::render(int width, int height) {
     glClearColor(0.08f, 0.08f, 0.09f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    for (const CameraPass& pass : camera_passes()) {
+    for (const CameraPass& pass : passes) {
         if (pass.sky)
             r.draw_world(*pass.camera, aspect, scene_w, scene_h);
         else

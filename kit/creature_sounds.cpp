@@ -1,6 +1,7 @@
 #include "kit/creature_sounds.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/runtime.hpp"
 #include "kit/ai_controller.hpp"
@@ -23,7 +24,17 @@ ENGINE_REGISTER_COMPONENT(CreatureSounds)
 
 float CreatureSounds::random() {
     if (!seeded_) {
-        rng_ = static_cast<std::uint32_t>(object().id()) * 2654435761u + 1u;
+        // Seeded by where the creature stands when it is first heard: object ids depend on
+        // everything built before it (a content check, an earlier scene), and a run must sound
+        // the same whatever came first.
+        const engine::Vec3 at = object().position();
+        std::uint32_t h = 2166136261u;
+        for (const float f : {at.x, at.y, at.z}) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &f, sizeof bits);
+            h = (h ^ bits) * 16777619u;
+        }
+        rng_ = h | 1u;
         seeded_ = true;
     }
     rng_ ^= rng_ << 13;

@@ -67,6 +67,30 @@ TEST_F(CreatureSoundsTest, AWalkIsHeardStepByStepAndARunAsItsLoop) {
     EXPECT_EQ(ear->of("gallop").size(), 2u);
 }
 
+TEST_F(CreatureSoundsTest, ItsStepsSoundTheSameWhateverWasBuiltBeforeIt) {
+    // Object ids depend on what was made and freed before; the footfalls' variation must not.
+    const auto heard = [&] {
+        std::vector<std::pair<float, float>> out;
+        for (const auto& s : ear->of("step")) out.emplace_back(s.pitch, s.volume);
+        return out;
+    };
+    go(1.0f, 3.0f);
+    const auto first = heard();
+    ASSERT_GE(first.size(), 4u);
+
+    engine::runtime().destroy(*deer);
+    step(1);
+    for (int i = 0; i < 7; ++i) make_object("Filler" + std::to_string(i));
+    ear->heard.clear();
+    deer = &make_object("Deer");
+    deer->add_component<kit::CharacterMotor>();
+    sounds = deer->add_component<kit::CreatureSounds>();
+    sounds->step = named_clip("step", 0.1f);
+    sounds->stride = 0.5f;
+    go(1.0f, 3.0f);
+    EXPECT_EQ(heard(), first);
+}
+
 TEST_F(CreatureSoundsTest, TheRunningLoopFollowsTheBodyAndStopsWithItsDeath) {
     go(5.0f, 1.0f);
     ASSERT_TRUE(sounds->running());
