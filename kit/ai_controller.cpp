@@ -53,6 +53,35 @@ engine::Vec3 body_centre(engine::Object& o) {
 
 }  // namespace
 
+// --- the live controllers ----------------------------------------------------------------------
+
+std::vector<AIController*>& AIController::live_controllers() {
+    // Never destroyed: scene objects still alive at exit are freed after the other statics.
+    static auto* live = new std::vector<AIController*>;
+    return *live;
+}
+
+void AIController::on_enable() {
+    auto& live = live_controllers();
+    live_index_ = live.size();
+    live.push_back(this);
+}
+
+void AIController::on_disable() {
+    if (live_index_ == kNotLive) return;
+    // Swap-and-pop: the last one takes our place.
+    auto& live = live_controllers();
+    AIController* last = live.back();
+    live[live_index_] = last;
+    last->live_index_ = live_index_;
+    live.pop_back();
+    live_index_ = kNotLive;
+}
+
+AIController::~AIController() {
+    on_disable();  // a component freed without its disable step must not stay listed
+}
+
 // --- the patrol ------------------------------------------------------------------------------
 
 void AIController::on_create() {
@@ -159,10 +188,10 @@ void AIController::alert() {
 void AIController::OnHit(const HitRecord& hit) {
     if (auto* motor = get_component<CharacterMotor>(); motor && motor->is_dead()) return;
     alert();
-    // The shot tells the neighbours of the same kind.
+    // The shot tells the neighbours of the same kind (the enabled ones on active objects).
     const engine::Vec3 here = object().position();
-    for (AIController* other : engine::runtime().find_components<AIController>(false)) {
-        if (other == this || other->animal != animal || !other->enabled()) continue;
+    for (AIController* other : live_controllers()) {
+        if (other == this || other->animal != animal) continue;
         if (glm::length(other->object().position() - here) <= friend_hurt_distance) other->alert();
     }
 }

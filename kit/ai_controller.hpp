@@ -9,6 +9,9 @@
 //
 // The game's additions: the pause hold (the whole step is skipped while the kit's is_paused
 // hook says so) and the patrol of an unaware enemy between targetobj and back.
+#include <cstddef>
+#include <vector>
+
 #include "engine/core/component.hpp"
 #include "engine/core/type_registry.hpp"
 #include "engine/physics/physics.hpp"
@@ -68,8 +71,12 @@ class AIController : public engine::Component {
 
     static void describe(engine::TypeBuilder<AIController>& t);
 
+    ~AIController() override;
+
   protected:
     void on_create() override;
+    void on_enable() override;
+    void on_disable() override;
     void on_update() override;
 
   private:
@@ -78,6 +85,12 @@ class AIController : public engine::Component {
     bool friend_in_line_of_fire(const Gun& gun, engine::Vec3 aim) const;
     void patrol_step(CharacterMotor& motor);
     void fight_step(CharacterMotor& motor, engine::Object& player_obj);
+
+    /// The controllers that are enabled on active objects, in no order: the ones a hit can
+    /// alert, found without a scan of the scene.
+    static std::vector<AIController*>& live_controllers();
+    static constexpr std::size_t kNotLive = static_cast<std::size_t>(-1);
+    std::size_t live_index_ = kNotLive;  // place in live_controllers()
 
     Awareness awareness_ = Awareness::Unaware;
     double aware_at_ = 0.0;  // scaled time at which the reaction delay ends

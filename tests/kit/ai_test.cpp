@@ -108,12 +108,26 @@ TEST_F(AI, HurtCharacterAlertsItsKindWithinFriendHurtDistance) {
     engine::Object& far = enemy("Far", {12.0f, 0.0f, 0.0f});
     engine::Object& deer = character("Deer", {3.0f, 0.0f, 0.0f});
     deer.add_component<kit::AIController>()->animal = true;
+    engine::Object& asleep = enemy("Inactive", {6.0f, 0.0f, 0.0f});
+    asleep.set_active(false);
+    // Ones that come and go before the shot: the alert must reach the rest, and not them.
+    engine::Object& gone = enemy("Gone", {2.0f, 0.0f, 0.0f});
+    engine::Object& stays = enemy("Stays", {5.0f, 0.0f, 0.0f});
+    engine::Object& off = enemy("Disabled", {7.0f, 0.0f, 0.0f});
+    rt().destroy(gone);
+    step(1);
+    ai(off).set_enabled(false);
+    engine::Object& late = enemy("Late", {7.0f, 0.0f, 0.0f});
     ai(hurt).friend_hurt_distance = 10.0f;
     rt().send_message(hurt, kit::kHitMessage, kit::HitRecord{});
     EXPECT_TRUE(ai(hurt).is_aware());
     EXPECT_TRUE(ai(near).is_aware());
+    EXPECT_TRUE(ai(stays).is_aware());
+    EXPECT_TRUE(ai(late).is_aware());
     EXPECT_FALSE(ai(far).is_aware());
     EXPECT_FALSE(ai(deer).is_aware()) << "another kind";
+    EXPECT_FALSE(ai(off).is_aware()) << "disabled";
+    EXPECT_FALSE(ai(asleep).is_aware()) << "on an inactive object";
 }
 
 TEST_F(AI, AnAnimalHasNoGunAndRunsAway) {
