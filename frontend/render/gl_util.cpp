@@ -49,6 +49,14 @@ GLuint program(const std::string& vs, const std::string& fs, const std::string& 
 GLint loc(GLuint program, const char* name) {
     return glGetUniformLocation(program, name);
 }
+void colour_storage(int w, int h, GLint min_filter) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 void set(GLuint p, const char* n, float v) {
     glUniform1f(loc(p, n), v);
 }

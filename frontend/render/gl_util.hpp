@@ -12,6 +12,10 @@ namespace frontend::gl {
 /// version line and defines; throws std::runtime_error with the driver's message on failure.
 GLuint program(const std::string& vs, const std::string& fs, const std::string& defines = "");
 
+/// Gives the texture bound to GL_TEXTURE_2D room for w x h RGBA8 texels (undefined until drawn
+/// into), magnified linearly, minified by min_filter, clamped at its edges.
+void colour_storage(int w, int h, GLint min_filter = GL_LINEAR);
+
 GLint loc(GLuint program, const char* name);
 void set(GLuint p, const char* n, float v);
 void set(GLuint p, const char* n, int v);
