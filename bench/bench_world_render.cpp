@@ -391,6 +391,42 @@ BENCHMARK(BM_RendererAgainstBareGL)
 
 // --- a level's scenery ------------------------------------------------------------------------
 
+// A level's ground and scenery at `at`, a sky and a main camera at eye height above the
+// ground at `eye` looking `pitch` degrees down: what the scene benches draw.
+struct Landscape {
+    engine::Terrain* terrain = nullptr;
+    engine::Scatter* scatter = nullptr;
+};
+Landscape make_landscape(const std::string& level, Vec3 at, float density, Vec3 eye,
+                         float eye_height, float pitch) {
+    auto& rt = engine::runtime();
+    rt.reset_for_tests();
+    engine::Physics::install();
+    rt.set_content_dir(RIDGELINE_BENCH_CONTENT);
+    engine::Terrain::clear_cache();
+    Landscape l;
+    engine::Object& ground = rt.create_object("Ground");
+    ground.set_active(false);
+    ground.set_position(at);
+    l.terrain = ground.add_component<engine::Terrain>();
+    l.terrain->recipe = engine::load_terrain_recipe(level);
+    ground.set_active(true);
+    engine::Object& forest = rt.create_object("Forest");
+    forest.set_active(false);
+    forest.set_position(at);
+    l.scatter = forest.add_component<engine::Scatter>();
+    l.scatter->recipe = engine::load_scatter_recipe(level);
+    l.scatter->density = density;
+    forest.set_active(true);
+    rt.create_object("Sky").add_component<engine::Sky>();
+    engine::Object& cam = rt.create_object("Camera");
+    cam.set_tag("MainCamera");
+    cam.add_component<engine::Camera>()->far_clip = 3000.0f;
+    cam.set_position(Vec3(eye.x, l.terrain->height_at(eye) + eye_height, eye.z));
+    cam.set_euler_angles_world(Vec3(pitch, 0.0f, 0.0f));
+    return l;
+}
+
 struct TreeFigures {
     std::size_t instances = 0;
     int draws = 0;
@@ -409,32 +445,11 @@ void BM_DrawCallsWithTrees(benchmark::State& state) {
         return;
     }
     auto& rt = engine::runtime();
-    rt.reset_for_tests();
-    engine::Physics::install();
-    rt.set_content_dir(RIDGELINE_BENCH_CONTENT);
-    engine::Terrain::clear_cache();
     const Vec3 at(400.0f, 0.0f, 40.0f);
-    engine::Object& ground = rt.create_object("Ground");
-    ground.set_active(false);
-    ground.set_position(at);
-    ground.add_component<engine::Terrain>()->recipe = engine::load_terrain_recipe("level_4");
-    ground.set_active(true);
-    engine::Object& forest = rt.create_object("Forest");
-    forest.set_active(false);
-    forest.set_position(at);
-    auto* scatter = forest.add_component<engine::Scatter>();
-    scatter->recipe = engine::load_scatter_recipe("level_4");
-    scatter->density = static_cast<float>(state.range(0)) / 10.0f;
-    forest.set_active(true);
-    rt.create_object("Sky").add_component<engine::Sky>();
-    engine::Object& cam = rt.create_object("Camera");
-    cam.set_tag("MainCamera");
-    cam.add_component<engine::Camera>()->far_clip = 3000.0f;
-    const Vec3 eye = at + Vec3(0.0f, 0.0f, -150.0f);
-    cam.set_position(
-        eye +
-        Vec3(0.0f, ground.get_component<engine::Terrain>()->height_at(eye) - eye.y + 2.0f, 0.0f));
-    cam.set_euler_angles_world(Vec3(5.0f, 0.0f, 0.0f));
+    engine::Scatter* scatter =
+        make_landscape("level_4", at, static_cast<float>(state.range(0)) / 10.0f,
+                       at + Vec3(0.0f, 0.0f, -150.0f), 2.0f, 5.0f)
+            .scatter;
 
     auto renderer = std::make_unique<frontend::Renderer>();  // the medium preset's settings
     const auto first = Clock::now();
@@ -493,29 +508,8 @@ void BM_GrassAgainstNone(benchmark::State& state) {
         return;
     }
     auto& rt = engine::runtime();
-    rt.reset_for_tests();
-    engine::Physics::install();
-    rt.set_content_dir(RIDGELINE_BENCH_CONTENT);
-    engine::Terrain::clear_cache();
     const Vec3 at(600.0f, 0.0f, 40.0f);
-    engine::Object& ground = rt.create_object("Ground");
-    ground.set_active(false);
-    ground.set_position(at);
-    auto* terrain = ground.add_component<engine::Terrain>();
-    terrain->recipe = engine::load_terrain_recipe("level_6");
-    ground.set_active(true);
-    engine::Object& forest = rt.create_object("Forest");
-    forest.set_active(false);
-    forest.set_position(at);
-    forest.add_component<engine::Scatter>()->recipe = engine::load_scatter_recipe("level_6");
-    forest.set_active(true);
-    rt.create_object("Sky").add_component<engine::Sky>();
-    engine::Object& cam = rt.create_object("Camera");
-    cam.set_tag("MainCamera");
-    cam.add_component<engine::Camera>()->far_clip = 3000.0f;
-    const Vec3 feet = at + Vec3(0.0f, 0.0f, -40.0f);
-    cam.set_position(feet + Vec3(0.0f, terrain->height_at(feet) + 1.7f, 0.0f));
-    cam.set_euler_angles_world(Vec3(4.0f, 0.0f, 0.0f));
+    make_landscape("level_6", at, 1.0f, at + Vec3(0.0f, 0.0f, -40.0f), 1.7f, 4.0f);
 
     auto renderer = std::make_unique<frontend::Renderer>();  // the medium preset's settings
     frontend::RenderSettings with = renderer->settings(), without = with;
